@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+// Everything the program asks of the user goes through a Prompter: message boxes, input boxes and
+// the file and folder dialogs. The Qt one shows real dialogs; tests record and answer from a queue.
+class Prompter {
+public:
+    enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+    enum class Answer { Ok, Cancel, Yes, No };
+    enum class Icon { None, Information, Question, Warning, Error };
+
+    static inline const QString kDefaultTitle = QStringLiteral("信息：");
+
+    virtual ~Prompter() = default;
+
+    virtual Answer message(const QString& text, const QString& title = kDefaultTitle,
+                           Buttons buttons = Buttons::Ok, Icon icon = Icon::Information) = 0;
+
+    // Input box: nullopt when cancelled.
+    virtual std::optional<QString> input(const QString& title, const QString& prompt,
+                                         const QString& initial = {}, bool secret = false) = 0;
+
+    // File dialogs: empty text when cancelled.
+    virtual QString openFile(const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString saveFile(const QString& title, const QString& folder,
+                             const QString& filter) = 0;
+    virtual QString pickFolder(const QString& prompt) = 0;
+
+    // Convenience: true only for OK or Yes, the answers that let an operation proceed.
+    bool confirm(const QString& text, const QString& title = kDefaultTitle,
+                 Buttons buttons = Buttons::OkCancel) {
+        const Answer a = message(text, title, buttons, Icon::Question);
+        return a == Answer::Ok || a == Answer::Yes;
+    }
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "platform/Prompter.h"
+
+class QWidget;
+
+// Real dialogs, parented to the active window so they stay in front of it.
+class QtPrompter final : public Prompter {
+public:
+    Answer message(const QString& text, const QString& title, Buttons buttons,
+                   Icon icon) override;
+    std::optional<QString> input(const QString& title, const QString& prompt,
+                                 const QString& initial, bool secret) override;
+    QString openFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString saveFile(const QString& title, const QString& folder, const QString& filter) override;
+    QString pickFolder(const QString& prompt) override;
+
+private:
+    static QWidget* parent();
+};

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+// Record tables: one file per table (".edb"), a fixed schema of typed fields, records addressed by
+// position 1..count in table order. A removal closes the gap. Reads past the end give empty values
+// of the field's type; writes there change nothing. Every mutating call is one transaction.
+//
+// Usage pattern of the program: open the table, do the work, let the Table go out of scope. No
+// table stays open between two user events.
+
+enum class FieldType { Integer = 3, DateTime = 8, Text = 10, Blob = 11 };
+
+struct Field {
+    QString name;        // at most 16 GBK bytes, unique in a table (case-insensitive)
+    FieldType type;
+    int maxLength = 0;   // GBK bytes, Text only (1..1024)
+};
+
+using Schema = QList<Field>;
+// One record's values in schema order. Integer: int; DateTime: QDateTime (invalid = no date);
+// Text: QString; Blob: QByteArray.
+using Record = QVariantList;
+
+class Table {
+public:
+    ~Table();
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    // Makes a new empty table; an existing file of that name is replaced. Fails when the folder
+    // does not exist or the schema is invalid (name too long or repeated, text length outside
+    // 1..1024).
+    static bool create(const QString& path, const Schema& schema, QString* error = nullptr);
+
+    // Opens a table of ours. Fails (nullptr, error text) when the file is missing, is not one of our
+    // tables (garbage, truncated, empty, other format), or the password does not match.
+    static std::unique_ptr<Table> open(const QString& path, const QString& password = {},
+                                       QString* error = nullptr);
+
+    const Schema& schema() const;
+    QString path() const;
+    int count() const;
+    int fieldIndex(const QString& name) const;  // -1 when the table has no such field
+
+    // Reads: record 1..count. Out of range gives the empty value of the field's type.
+    QVariant read(int record, const QString& field) const;
+    QString text(int record, const QString& field) const;
+    int integer(int record, const QString& field) const;
+    QDateTime dateTime(int record, const QString& field) const;
+    Record record(int record) const;   // all fields in schema order
+    QList<Record> readAll() const;     // every record, in table order (a full scan)
+
+    // Writes: text is cut to the field's limit in GBK bytes at a character boundary.
+    bool write(int record, const QString& field, const QVariant& value);
+    bool writeRecord(int record, const Record& values);  // the first values.size() fields
+    // Values for the first k fields in schema order; the rest are empty text, 0 or no date.
+    bool append(const Record& values);
+    bool appendMany(const QList<Record>& records);       // one transaction
+    bool replaceAll(const QList<Record>& records);       // clear + append, one transaction
+    bool remove(int record);                             // the records behind move down
+    bool removeMany(QList<int> records);                 // one transaction
+    bool clear();
+    bool swap(int a, int b);                             // exchange two records' values
+
+    // Protects the table with a password (empty: no protection). Re-encrypts every value in one
+    // transaction; from then on open() needs the new password.
+    bool setPassword(const QString& password);
+
+private:
+    struct Impl;
+    explicit Table(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> d;
+};
+
+// The table schemas of the system.
+namespace schemas {
+const Schema& toolTabs();    // tools/我的工具_子夹.edb
+const Schema& toolItems();   // tools/我的工具_列表框文件.edb
+const Schema& outline();     // 备课管理 tables
+const Schema& roster();
+const Schema& leave();
+const Schema& memo();
+const Schema& overtime();
+const Schema& vault();
+const Schema& skin();
+}  // namespace schemas

@@ -1,0 +1,42 @@
+#include "workspace/Workspace.h"
+
+#include "workspace/ProfileFile.h"
+
+namespace {
+QString withoutTrailingSeparator(QString path) {
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\'))) path.chop(1);
+    return path;
+}
+}  // namespace
+
+Workspace::Workspace(QString programDir) : m_programDir(withoutTrailingSeparator(std::move(programDir))) {}
+
+QString Workspace::program(const QString& relative) const {
+    return m_programDir + u'/' + relative;
+}
+
+void Workspace::loadAreas() {
+    const QString ini = configFile();
+    m_tools = profile::read(ini, kSectionFolders, kToolsKey);
+    m_class = profile::read(ini, kSectionFolders, kClassKey);
+    m_lessons = profile::read(ini, kSectionFolders, kLessonsKey);
+    m_personal = profile::read(ini, kSectionFolders, kPersonalKey);
+    m_settings = profile::read(ini, kSectionFolders, kSettingsKey);
+}
+
+void Workspace::setAreasFromWorkFolder(const QString& workFolder) {
+    const QString base = withoutTrailingSeparator(workFolder) + u'/';
+    m_tools = base + QStringLiteral("我的工具");
+    m_class = base + QStringLiteral("班级管理");
+    m_lessons = base + QStringLiteral("备课管理");
+    m_personal = base + QStringLiteral("个人资源");
+    m_settings = base + QStringLiteral("系统设置");
+}
+
+QString Workspace::rosterTable(const QString& semester) const {
+    return program(QStringLiteral("class/%1/%1花名册.edb").arg(semester));
+}
+
+QString Workspace::leaveTable(const QString& semester) const {
+    return program(QStringLiteral("class/%1/%1请假管理.edb").arg(semester));
+}

@@ -1,0 +1,25 @@
+#include "TestPrompter.h"
+
+Prompter::Answer TestPrompter::message(const QString& text, const QString& title, Buttons buttons,
+                                       Icon) {
+    messages.append({text, title, buttons});
+    return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+}
+
+std::optional<QString> TestPrompter::input(const QString& title, const QString&, const QString&,
+                                           bool) {
+    inputTitles << title;
+    return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
+}
+
+QString TestPrompter::openFile(const QString&, const QString&, const QString&) {
+    return openFiles.isEmpty() ? QString() : openFiles.dequeue();
+}
+
+QString TestPrompter::saveFile(const QString&, const QString&, const QString&) {
+    return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
+}
+
+QString TestPrompter::pickFolder(const QString&) {
+    return folders.isEmpty() ? QString() : folders.dequeue();
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/Shell.h"
+
+#include <QStringList>
+
+// Records what the program asked of the desktop instead of launching anything.
+class TestShell final : public Shell {
+public:
+    QStringList opened;
+    QStringList explored;
+    QString clipboard;
+    QString desktop;
+    QString startup;
+
+    bool open(const QString& path) override { opened << path; return true; }
+    bool explore(const QString& folder) override { explored << folder; return true; }
+    QString desktopFolder() const override { return desktop; }
+    QString startupFolder() const override { return startup; }
+    void setClipboardText(const QString& text) override { clipboard = text; }
+};
