@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Workbooks read and written in-process: no spreadsheet application is started or needed.
+namespace workbook {
+
+// The first worksheet as cell texts: what a spreadsheet shows for each value.
+struct Grid {
+    QList<QStringList> rows;  // rows[r][c], 0-based; ragged rows are allowed
+    int rowCount = 0;         // last used row (1-based count)
+    int columnCount = 0;      // last used column
+    // 1-based row and column; outside the used range gives empty text.
+    QString cell(int row, int column) const;
+    // A1-style address, columns beyond Z as AA, AB, ...; a bad address gives empty text.
+    QString cell(const QString& address) const;
+};
+
+struct ReadResult {
+    Grid grid;
+    QString error;  // empty on success; otherwise says what was wrong and names the file
+    bool ok() const { return error.isEmpty(); }
+};
+
+// .xlsx (and .xlsm) through libzip + XML; .xls through FreeXL. Bounded in time and memory.
+ReadResult readFirstSheet(const QString& path);
+
+// "Export list to workbook": title merged over row 1 across the columns, column titles in row 2,
+// rows from row 3, every cell stored as text ("@"). An empty list (no columns) writes row 1 only.
+// Written to a temporary name and renamed into place.
+struct ListExport {
+    QString title;
+    QStringList columns;
+    QList<QStringList> rows;
+};
+bool exportList(const QString& path, const ListExport& list, QString* error = nullptr);
+
+// Column letters: 1 -> "A", 27 -> "AA". And back (0 when not a column).
+QString columnName(int column);
+int columnNumber(const QString& letters);
+
+// The workbooks the program carries inside itself.
+enum class Embedded { RosterTemplate, LeaveTemplate, Schedule, DefaultTimetable };
+QByteArray embeddedBytes(Embedded which);
+// Writes the template when its .xlsx file is missing (atomically, parent folders made, no stray
+// files left). True when the file exists afterwards.
+bool writeEmbedded(Embedded which, const QString& xlsxPath);
+
+}  // namespace workbook

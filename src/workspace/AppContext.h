@@ -1,0 +1,17 @@
+#pragma once
+
+class Workspace;
+class Prompter;
+class Clock;
+class Shell;
+class WorkbookQueue;
+
+// The services every page works with, made in main() and passed down. Tests build one from their
+// own seams.
+struct AppContext {
+    Workspace& workspace;
+    Prompter& prompter;
+    Clock& clock;
+    Shell& shell;
+    WorkbookQueue& workbooks;
+};
