@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QWidget>
+
+// A page of the resident window's tab control "常驻_高级选择夹". The window runs each page's
+// start-up step in page order, forwards its timers' ticks and asks the pages to save their settings
+// when it is destroyed.
+class ResidentPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+
+    // This page's step of the window's creation.
+    virtual void startUp() {}
+    // The page became the current page.
+    virtual void pageShown() {}
+    // One tick of the page's one-second timer (timetable: current period; memos: due check).
+    virtual void tick() {}
+    // The window is being destroyed.
+    virtual void saveSettings() {}
+
+signals:
+    void selectPageRequested(int index);
+};
