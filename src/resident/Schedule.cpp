@@ -1,0 +1,167 @@
+#include "resident/Schedule.h"
+
+#include <cmath>
+
+#include "platform/Workbook.h"
+#include "workspace/FsHelpers.h"
+
+namespace timetable {
+
+const QStringList& periodNames() {
+    static const QStringList names{
+        QStringLiteral("早读"),   QStringLiteral("第一节"), QStringLiteral("第二节"),
+        QStringLiteral("第三节"), QStringLiteral("第四节"), QStringLiteral("午休"),
+        QStringLiteral("午读课"), QStringLiteral("第五节"), QStringLiteral("第六节"),
+        QStringLiteral("第七节"), QStringLiteral("第八节"), QStringLiteral("休息"),
+        QStringLiteral("小题"),   QStringLiteral("晚一"),   QStringLiteral("晚二"),
+        QStringLiteral("晚三"),   QStringLiteral("晚四")};
+    return names;
+}
+
+const QStringList& headerTexts() {
+    static const QStringList texts{QString(),
+                                   QStringLiteral("时间/星期"),
+                                   QStringLiteral("星期一"),
+                                   QStringLiteral("星期二"),
+                                   QStringLiteral("星期三"),
+                                   QStringLiteral("星期四"),
+                                   QStringLiteral("星期五"),
+                                   QStringLiteral("星期六"),
+                                   QStringLiteral("星期日")};
+    return texts;
+}
+
+ScheduleTexts readSchedule(const workbook::Grid& sheet) {
+    // B, C, D, E (summer) and G, H, I, J (winter).
+    static constexpr int kSheetColumns[kScheduleColumns] = {2, 3, 4, 5, 7, 8, 9, 10};
+    ScheduleTexts schedule;
+    for (int k = 1; k <= kPeriods; ++k)
+        for (int c = 0; c < kScheduleColumns; ++c)
+            schedule[k - 1][c] = sheet.cell(k + 2, kSheetColumns[c]);
+    return schedule;
+}
+
+LessonTexts readLessons(const workbook::Grid& sheet) {
+    LessonTexts lessons;
+    for (int k = 1; k <= kPeriods; ++k)
+        for (int d = 0; d < kWeekdays; ++d) lessons[k - 1][d] = sheet.cell(k + 1, 2 + d);
+    return lessons;
+}
+
+Season seasonFromSetting(const QString& setting) {
+    return setting.isEmpty() || setting == kSummer ? Season::Summer : Season::Winter;
+}
+
+QString seasonSetting(Season season) {
+    return season == Season::Summer ? kSummer : kWinter;
+}
+
+namespace {
+int firstColumn(Season season) {
+    return season == Season::Summer ? 0 : 4;
+}
+}  // namespace
+
+QString timeText(const ScheduleTexts& schedule, int period, Season season) {
+    const auto& row = schedule[period - 1];
+    const int c = firstColumn(season);
+    return row[c] + u':' + row[c + 1] + u'-' + row[c + 2] + u':' + row[c + 3];
+}
+
+int scheduleNumber(const QString& text) {
+    const QString t = text.trimmed();
+    bool ok = false;
+    const int whole = t.toInt(&ok);
+    if (ok) return whole;
+    // A cell typed as 7.0 or stored as a float still means hour 7.
+    const double real = t.toDouble(&ok);
+    if (ok && std::isfinite(real) && std::abs(real) < 1e6) return static_cast<int>(real);
+    return 0;
+}
+
+PeriodBounds computeBounds(const ScheduleTexts& schedule, Season season) {
+    PeriodBounds bounds;
+    const int c = firstColumn(season);
+    for (int k = 0; k < kPeriods; ++k) {
+        const auto& row = schedule[k];
+        bounds[k].start = scheduleNumber(row[c]) * 3600 + scheduleNumber(row[c + 1]) * 60;
+        bounds[k].end = scheduleNumber(row[c + 2]) * 3600 + scheduleNumber(row[c + 3]) * 60;
+    }
+    return bounds;
+}
+
+PeriodState trackPeriod(const PeriodBounds& bounds, int now, PeriodState state) {
+    if (now < bounds[0].start) state = {1, true};
+    for (int k = 1; k <= kPeriods; ++k) {
+        const Bounds& b = bounds[k - 1];
+        if (b.start <= now && now < b.end) state = {k, false};
+        if (k < kPeriods && b.end <= now && now < bounds[k].start) state = {k + 1, true};
+    }
+    if (bounds[kPeriods - 1].end <= now) state = {kPeriods, true};
+    return state;
+}
+
+int todayColumn(int dayOfWeek) {
+    return dayOfWeek + 1;
+}
+
+CellStyle cellStyle(int row, int column, PeriodState state, int today) {
+    // The layers of the repaint, later ones over earlier ones: plain body, today's header, the
+    // marked period's name and time, the green cross, and the crossing cell on top.
+    CellStyle style;
+    if (row >= 1) {
+        style.background = kWhite;
+        style.fontHeight = 18;
+    }
+    const bool todayHeader = row == 0 && column == today;
+    const bool periodLabel = row == state.row && column <= 1;
+    if (todayHeader || periodLabel) {
+        style.text = kWhite;
+        style.fontHeight = 22;
+        style.background = kBlue;
+    }
+    if ((row == state.row && column >= 2) || (column == today && row >= 1))
+        style.background = kGreen;
+    if (row == state.row && column == today) {
+        style.background = state.waiting ? kRed : kBlue;
+        style.fontHeight = 22;
+        style.text = state.waiting ? kBlack : kWhite;
+    }
+    return style;
+}
+
+namespace {
+bool isReservedDeviceName(const QString& name) {
+    // Windows resolves these to devices whatever extension follows.
+    QString stem = name.section(u'.', 0, 0).trimmed().toUpper();
+    static const QStringList fixed{QStringLiteral("CON"), QStringLiteral("PRN"),
+                                   QStringLiteral("AUX"), QStringLiteral("NUL")};
+    if (fixed.contains(stem)) return true;
+    if (stem.size() == 4 &&
+        (stem.startsWith(QLatin1String("COM")) || stem.startsWith(QLatin1String("LPT"))))
+        return stem[3] >= u'1' && stem[3] <= u'9';
+    return false;
+}
+}  // namespace
+
+bool isValidTimetableName(const QString& name) {
+    if (name.trimmed().isEmpty() || !fs::isSafeName(name)) return false;
+    if (name.contains(u'/') || name.contains(u'\\') || name == QLatin1String(".") ||
+        name == QLatin1String(".."))
+        return false;
+    for (QChar ch : name)
+        if (ch.unicode() < 0x20 || ch.unicode() == 0x7f) return false;
+    return !isReservedDeviceName(name);
+}
+
+QStringList timetableNames(const QStringList& xlsxFileNames) {
+    QStringList names;
+    for (const QString& file : xlsxFileNames) {
+        if (file.startsWith(QLatin1String("~$"))) continue;
+        if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) continue;
+        names << file.left(file.size() - 5);
+    }
+    return names;
+}
+
+}  // namespace timetable

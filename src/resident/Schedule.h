@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <optional>
+
+namespace workbook {
+struct Grid;
+}
+
+// The rules of the timetable page: the seventeen daily periods, the schedule and timetable
+// workbook layouts, the summer and winter times, which period is running or next, and how the grid
+// shows it. No widget here: the page reads its controls, asks these functions and shows the answer.
+namespace timetable {
+
+inline constexpr int kPeriods = 17;
+inline constexpr int kWeekdays = 7;
+inline constexpr int kScheduleColumns = 8;  // summer start h, m, end h, m; then the same for winter
+inline constexpr int kGridRows = kPeriods + 1;
+inline constexpr int kGridColumns = 2 + kWeekdays;
+
+// Period k (1-based) is periodNames()[k - 1].
+const QStringList& periodNames();
+// Header of grid row 0, columns 0 to 8.
+const QStringList& headerTexts();
+
+using LessonTexts = std::array<std::array<QString, kWeekdays>, kPeriods>;           // [k-1][day]
+using ScheduleTexts = std::array<std::array<QString, kScheduleColumns>, kPeriods>;  // [k-1][col-1]
+struct Bounds {
+    int start = 0;  // seconds since midnight
+    int end = 0;
+};
+using PeriodBounds = std::array<Bounds, kPeriods>;
+
+// Schedule workbook: period k in row k + 2; summer in B..E, winter in G..J (F is not read).
+ScheduleTexts readSchedule(const workbook::Grid& sheet);
+// Timetable workbook: period k in row k + 1; Monday to Sunday in B..H.
+LessonTexts readLessons(const workbook::Grid& sheet);
+
+enum class Season { Summer, Winter };
+inline const QString kSummer = QStringLiteral("夏季");
+inline const QString kWinter = QStringLiteral("冬季");
+// The stored setting: "夏季" or empty is summer, anything else winter.
+Season seasonFromSetting(const QString& setting);
+QString seasonSetting(Season season);
+
+// The time column text of period k (1-based): h1 ":" m1 "-" h2 ":" m2, the cell texts as read
+// ("7", "0", "7", "40" give "7:0-7:40").
+QString timeText(const ScheduleTexts& schedule, int period, Season season);
+// A schedule cell as a whole number; empty or non-numeric text counts as 0.
+int scheduleNumber(const QString& text);
+PeriodBounds computeBounds(const ScheduleTexts& schedule, Season season);
+
+// The result of the period test: which grid row is marked, and whether it is waiting to begin
+// (before the first period, in a break, after the last) rather than running.
+struct PeriodState {
+    int row = 0;
+    bool waiting = false;
+    friend bool operator==(const PeriodState&, const PeriodState&) = default;
+};
+// The tests run in order and the last one that holds wins; when none holds (only possible with
+// times out of order) the previous state is kept.
+PeriodState trackPeriod(const PeriodBounds& bounds, int secondsSinceMidnight, PeriodState previous);
+
+// Grid column of a weekday: Monday 2 ... Sunday 8 (Qt's dayOfWeek 1..7).
+int todayColumn(int dayOfWeek);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+inline constexpr Rgb kWhite{255, 255, 255};
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kBlue{0, 0, 255};
+inline constexpr Rgb kGreen{128, 224, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+
+// How one grid cell looks after a repaint. A header cell the highlight leaves alone keeps the
+// header look (no background, no font height of its own).
+struct CellStyle {
+    std::optional<Rgb> background;
+    Rgb text = kBlack;
+    std::optional<int> fontHeight;
+    friend bool operator==(const CellStyle&, const CellStyle&) = default;
+};
+CellStyle cellStyle(int row, int column, PeriodState state, int todayColumn);
+
+// A timetable name typed by the user becomes one file name inside the timetable folder: not
+// blank, no separator or other character a file name may not hold, not "." or "..", no control
+// character and no name Windows reserves for a device ("CON", "COM1", ...).
+bool isValidTimetableName(const QString& name);
+
+// Names of the timetables in a listing of "*.xlsx" files: the file names without ".xlsx", leaving
+// out the owner files an office suite keeps beside an open workbook ("~$name.xlsx").
+QStringList timetableNames(const QStringList& xlsxFileNames);
+
+}  // namespace timetable

@@ -1,0 +1,377 @@
+#include "resident/TimetablePage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/Shell.h"
+#include "platform/Workbook.h"
+#include "platform/WorkbookQueue.h"
+#include "workspace/AppContext.h"
+#include "workspace/FsHelpers.h"
+#include "workspace/ProfileFile.h"
+#include "workspace/Workspace.h"
+
+using namespace timetable;
+
+namespace {
+const QString kSection = QStringLiteral("课表");
+const QString kSeasonKey = QStringLiteral("作息季节");
+const QString kStartupKey = QStringLiteral("启动课表");
+
+constexpr int kRowHeight = 24;
+constexpr int kColumnWidth = 60;
+constexpr int kTimeColumnWidth = 100;
+// Header cells the highlight leaves alone.
+const QColor kHeaderBackground(236, 236, 236);
+
+QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    return button;
+}
+}  // namespace
+
+TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(parent), m_ctx(ctx) {
+    m_grid = new QTableWidget(kGridRows, kGridColumns, this);
+    m_grid->setObjectName(QStringLiteral("常驻窗口_课表_高级表格"));
+    m_grid->horizontalHeader()->hide();
+    m_grid->verticalHeader()->hide();
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_grid->setFocusPolicy(Qt::NoFocus);
+    m_grid->setWordWrap(false);
+    m_grid->setTextElideMode(Qt::ElideNone);
+    m_grid->horizontalHeader()->setMinimumSectionSize(1);
+    m_grid->verticalHeader()->setMinimumSectionSize(1);
+    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    for (int r = 0; r < kGridRows; ++r) m_grid->setRowHeight(r, kRowHeight);
+    for (int c = 0; c < kGridColumns; ++c)
+        m_grid->setColumnWidth(c, c == 1 ? kTimeColumnWidth : kColumnWidth);
+    const int frame = 2 * m_grid->frameWidth();
+    m_grid->setFixedSize(kTimeColumnWidth + (kGridColumns - 1) * kColumnWidth + frame,
+                         kGridRows * kRowHeight + frame);
+
+    m_names = new QComboBox(this);
+    m_names->setObjectName(QStringLiteral("常驻窗口_课表_组合框_课表名"));
+    m_names->setMinimumContentsLength(8);
+    m_names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    auto* namesLabel = new QLabel(QStringLiteral("当前课表："), this);
+    namesLabel->setBuddy(m_names);
+
+    m_load =
+        makeButton(QStringLiteral("常驻窗口_课表_超级按钮_加载"), QStringLiteral("加载"), this);
+    m_edit =
+        makeButton(QStringLiteral("常驻窗口_课表_超级按钮_修改课表"), QStringLiteral("修改"), this);
+    m_new =
+        makeButton(QStringLiteral("常驻窗口_课表_超级按钮_新增课表"), QStringLiteral("新增"), this);
+    m_summer = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_夏季"), kSummer, this);
+    m_winter = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_冬季"), kWinter, this);
+    m_editTimes = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_修改时间"),
+                             QStringLiteral("修改时间"), this);
+    for (QPushButton* b : {m_load, m_edit, m_new, m_summer, m_winter})
+        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    m_load->setToolTip(QStringLiteral("在表格中显示所选课表"));
+    m_edit->setToolTip(QStringLiteral("用表格软件修改所选课表，关闭后自动重新加载"));
+    m_new->setToolTip(QStringLiteral("由默认课表新建一张课表"));
+    m_editTimes->setToolTip(QStringLiteral("用表格软件修改夏季和冬季的作息时间"));
+
+    auto* controls = new QHBoxLayout;
+    controls->setSpacing(4);
+    controls->addWidget(namesLabel);
+    controls->addWidget(m_names, 1);
+    controls->addWidget(m_load);
+    controls->addWidget(m_edit);
+    controls->addWidget(m_new);
+    controls->addSpacing(12);
+    controls->addWidget(m_summer);
+    controls->addWidget(m_winter);
+    controls->addWidget(m_editTimes);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_grid, 0, Qt::AlignHCenter);
+    layout->addLayout(controls);
+    layout->addStretch(1);
+
+    connect(m_summer, &QPushButton::clicked, this, [this] { apply_season(Season::Summer); });
+    connect(m_winter, &QPushButton::clicked, this, [this] { apply_season(Season::Winter); });
+    connect(m_editTimes, &QPushButton::clicked, this, &TimetablePage::edit_schedule);
+    connect(m_load, &QPushButton::clicked, this, &TimetablePage::load_timetable);
+    connect(m_edit, &QPushButton::clicked, this, &TimetablePage::edit_timetable);
+    connect(m_new, &QPushButton::clicked, this, &TimetablePage::new_timetable);
+}
+
+// ---- paths and settings ----
+
+QString TimetablePage::configFile() const {
+    return m_ctx.workspace.configFile();
+}
+
+QString TimetablePage::scheduleWorkbookPath() const {
+    return m_ctx.workspace.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx");
+}
+
+QString TimetablePage::timetableFolder() const {
+    return m_ctx.workspace.settingsArea() + QStringLiteral("/课表设置/课表");
+}
+
+QString TimetablePage::timetablePath(const QString& name) const {
+    return timetableFolder() + u'/' + name + QStringLiteral(".xlsx");
+}
+
+Season TimetablePage::appliedSeason() const {
+    // The applied season's button is the disabled one.
+    return m_summer->isEnabled() ? Season::Winter : Season::Summer;
+}
+
+void TimetablePage::saveSettings() {
+    profile::write(configFile(), kSection, kStartupKey, m_names->currentText());
+    profile::write(configFile(), kSection, kSeasonKey, seasonSetting(appliedSeason()));
+}
+
+// ---- start-up ----
+
+void TimetablePage::startUp() {
+    build_grid();
+    m_lessons = {};
+    m_schedule = {};
+    m_bounds = {};
+    const QString season = profile::read(configFile(), kSection, kSeasonKey);
+    read_schedule();
+    compute_bounds(seasonFromSetting(season));
+    apply_season(seasonFromSetting(season));
+    refresh_timetable_list();
+    selectStartupTimetable();
+    // Read in place rather than through the workbook queue: a timetable is a few kilobytes read
+    // in-process in milliseconds, and the window's creation relies on the grid being filled when
+    // this step returns.
+    const QString name = m_names->currentText();
+    if (!name.isEmpty()) showLessons(timetablePath(name), readWorkbook(timetablePath(name)));
+    m_grid->setEnabled(false);
+    // Show the highlight at once instead of a second later.
+    track_period();
+}
+
+void TimetablePage::selectStartupTimetable() {
+    const QString startup = profile::read(configFile(), kSection, kStartupKey);
+    if (!startup.isEmpty())
+        m_names->setCurrentIndex(
+            m_names->findText(startup, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    else if (m_names->count() > 0)
+        m_names->setCurrentIndex(0);
+}
+
+void TimetablePage::build_grid() {
+    const QStringList& header = headerTexts();
+    const QStringList& periods = periodNames();
+    for (int r = 0; r < kGridRows; ++r) {
+        for (int c = 0; c < kGridColumns; ++c) {
+            auto* item = m_grid->item(r, c);
+            if (!item) {
+                item = new QTableWidgetItem;
+                item->setFlags(Qt::ItemIsEnabled);
+                item->setTextAlignment(Qt::AlignCenter);
+                m_grid->setItem(r, c, item);
+            }
+            if (r == 0)
+                item->setText(header[c]);
+            else if (c == 0)
+                item->setText(periods[r - 1]);
+            else
+                item->setText(QString());
+            m_painted[r][c].reset();
+            // The plain look, before the first tick marks anything.
+            paintCell(r, c, cellStyle(r, c, PeriodState{-1, false}, -1));
+        }
+    }
+    m_todayColumn = timetable::todayColumn(m_ctx.clock.now().date().dayOfWeek());
+    m_state = {};
+    m_paintedState.reset();
+}
+
+// ---- workbooks ----
+
+workbook::ReadResult TimetablePage::readWorkbook(const QString& path) const {
+    return workbook::readFirstSheet(path);
+}
+
+void TimetablePage::reportUnreadable(const QString& path, const workbook::ReadResult& result) {
+    QString text = result.error;
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!text.contains(QFileInfo(path).fileName()))
+        text = QStringLiteral("无法读取工作簿“%1”：%2").arg(shown, result.error);
+    m_ctx.prompter.message(text);
+}
+
+void TimetablePage::read_schedule() {
+    const QString path = scheduleWorkbookPath();
+    const workbook::ReadResult result = readWorkbook(path);
+    if (!result.ok()) reportUnreadable(path, result);
+    // An unreadable workbook gives an empty grid, so every time counts as empty.
+    m_schedule = readSchedule(result.grid);
+}
+
+void TimetablePage::compute_bounds(Season season) {
+    m_bounds = computeBounds(m_schedule, season);
+}
+
+void TimetablePage::showScheduleTimes(Season season) {
+    for (int k = 1; k <= kPeriods; ++k)
+        m_grid->item(k, 1)->setText(timeText(m_schedule, k, season));
+}
+
+void TimetablePage::apply_season(Season season) {
+    profile::write(configFile(), kSection, kSeasonKey, seasonSetting(season));
+    m_summer->setEnabled(season != Season::Summer);
+    m_winter->setEnabled(season != Season::Winter);
+    showScheduleTimes(season);
+    compute_bounds(season);
+}
+
+void TimetablePage::refresh_timetable_list() {
+    m_names->clear();
+    const QStringList files =
+        fs::listFiles(timetableFolder(), QStringLiteral("*.xlsx"), false, false);
+    m_names->addItems(timetableNames(files));
+    m_names->setCurrentIndex(-1);
+}
+
+void TimetablePage::showLessons(const QString& path, const workbook::ReadResult& result) {
+    if (!result.ok()) reportUnreadable(path, result);
+    m_lessons = readLessons(result.grid);
+    for (int k = 1; k <= kPeriods; ++k)
+        for (int d = 0; d < kWeekdays; ++d) m_grid->item(k, 2 + d)->setText(m_lessons[k - 1][d]);
+}
+
+void TimetablePage::load_timetable() {
+    const QString name = m_names->currentText();
+    if (name.isEmpty()) return;
+    const QString path = timetablePath(name);
+    m_ctx.workbooks.submit<workbook::ReadResult>(
+        this, [path] { return workbook::readFirstSheet(path); },
+        [this, path](workbook::ReadResult result) {
+            showLessons(path, result);
+            emit timetableLoaded();
+        });
+}
+
+void TimetablePage::refresh_schedule_times() {
+    const QString path = scheduleWorkbookPath();
+    m_ctx.workbooks.submit<workbook::ReadResult>(
+        this, [path] { return workbook::readFirstSheet(path); },
+        [this, path](workbook::ReadResult result) {
+            // Back on the GUI thread: the grid and the texts change between two ticks, never
+            // during one. The bounds keep the old times until a season is next applied.
+            if (!result.ok()) reportUnreadable(path, result);
+            m_schedule = readSchedule(result.grid);
+            showScheduleTimes(appliedSeason());
+            emit scheduleTimesRefreshed();
+        });
+}
+
+// ---- editing ----
+
+bool TimetablePage::openForEditing(const QString& path) {
+    if (m_ctx.shell.open(path)) return true;
+    if (QFileInfo(path).isFile())
+        m_ctx.prompter.message(QStringLiteral("无法打开“%1”：没有找到可以编辑它的程序。")
+                                   .arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
+void TimetablePage::wait_until_unlocked(UnlockWait::PathFn path, std::function<void()> then,
+                                        bool opened) {
+    UnlockWait::Options options = m_waitOptions;
+    // Nothing was started that could lock the file, so there is nothing to wait for.
+    if (!opened) options.graceTests = 0;
+    UnlockWait::start(this, std::move(path), std::move(then), options);
+}
+
+void TimetablePage::edit_timetable() {
+    const QString name = m_names->currentText();
+    if (name.isEmpty()) return;
+    const bool opened = openForEditing(timetablePath(name));
+    wait_until_unlocked([this] { return timetablePath(m_names->currentText()); },
+                        [this] { load_timetable(); }, opened);
+}
+
+void TimetablePage::new_timetable() {
+    const std::optional<QString> entered =
+        m_ctx.prompter.input(QStringLiteral("新增课表"), QStringLiteral("请输入新增课表名称"),
+                             QStringLiteral("新增课表"));
+    if (!entered || entered->trimmed().isEmpty()) return;
+    // From here on the name is used as typed, blanks included.
+    const QString name = *entered;
+    if (!isValidTimetableName(name)) {
+        m_ctx.prompter.message(QStringLiteral("无效的名称！"));
+        return;
+    }
+    if (m_names->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+        m_ctx.prompter.message(QStringLiteral("已经存在此课表！"), QStringLiteral("信息："));
+        return;
+    }
+    // The template is restored when it went missing, so "新增" keeps working.
+    const QString templatePath =
+        m_ctx.workspace.program(QStringLiteral("系统设置/课表/默认课表.xlsx"));
+    if (!QFileInfo(templatePath).isFile())
+        workbook::writeEmbedded(workbook::Embedded::DefaultTimetable, templatePath);
+    const QString target = timetablePath(name);
+    fs::makePath(timetableFolder());
+    if (!fs::copyFile(templatePath, target, false) || !QFileInfo(target).isFile()) {
+        m_ctx.prompter.message(
+            QStringLiteral("无法创建课表文件“%1”。").arg(QDir::toNativeSeparators(target)));
+        return;
+    }
+    const bool opened = openForEditing(target);
+    wait_until_unlocked([target] { return target; }, [this] { refresh_timetable_list(); }, opened);
+}
+
+void TimetablePage::edit_schedule() {
+    const QString path = scheduleWorkbookPath();
+    // A deleted schedule workbook comes back as the empty template, so there is something to edit.
+    if (!QFileInfo(path).isFile()) workbook::writeEmbedded(workbook::Embedded::Schedule, path);
+    const bool opened = openForEditing(path);
+    wait_until_unlocked([path] { return path; }, [this] { refresh_schedule_times(); }, opened);
+}
+
+// ---- the highlight ----
+
+void TimetablePage::paintCell(int row, int column, const CellStyle& style) {
+    auto& painted = m_painted[row][column];
+    if (painted == style) return;
+    painted = style;
+    QTableWidgetItem* item = m_grid->item(row, column);
+    const QColor background =
+        style.background ? QColor(style.background->r, style.background->g, style.background->b)
+                         : kHeaderBackground;
+    item->setBackground(background);
+    item->setForeground(QColor(style.text.r, style.text.g, style.text.b));
+    QFont font = m_grid->font();
+    if (style.fontHeight) font.setPixelSize(*style.fontHeight);
+    item->setFont(font);
+}
+
+void TimetablePage::track_period() {
+    const QTime t = m_ctx.clock.now().time();
+    const int now = t.hour() * 3600 + t.minute() * 60 + t.second();
+    m_state = trackPeriod(m_bounds, now, m_state);
+    // Nothing to repaint while the same period stays marked: an idle page costs nothing.
+    if (m_paintedState == m_state) return;
+    m_paintedState = m_state;
+    for (int r = 0; r < kGridRows; ++r)
+        for (int c = 0; c < kGridColumns; ++c)
+            paintCell(r, c, cellStyle(r, c, m_state, m_todayColumn));
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "platform/UnlockWait.h"
+#include "resident/ResidentPage.h"
+#include "resident/Schedule.h"
+
+struct AppContext;
+class QComboBox;
+class QPushButton;
+class QTableWidget;
+namespace workbook {
+struct ReadResult;
+}
+
+// The "课表" page of the resident window: the chosen timetable with the times of the applied
+// season, the running or next period and today's column highlighted once a second.
+class TimetablePage : public ResidentPage {
+    Q_OBJECT
+public:
+    TimetablePage(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The window's creation steps for this page: grid, schedule, season, timetable list, the
+    // startup timetable. The grid is display only afterwards.
+    void startUp() override;
+    void tick() override { track_period(); }
+    // "启动课表" and "作息季节", written when the window is destroyed.
+    void saveSettings() override;
+
+    void build_grid();
+    void read_schedule();
+    void compute_bounds(timetable::Season season);
+    void apply_season(timetable::Season season);
+    void refresh_timetable_list();
+    void load_timetable();
+    void edit_timetable();
+    void new_timetable();
+    void edit_schedule();
+    void refresh_schedule_times();
+    void track_period();
+    // Waits, without blocking the window, until the file the path names is closed by the program
+    // editing it, then runs `then`. `opened` says whether that program was started at all.
+    void wait_until_unlocked(UnlockWait::PathFn path, std::function<void()> then, bool opened);
+
+    QString scheduleWorkbookPath() const;
+    QString timetableFolder() const;
+    QString timetablePath(const QString& name) const;
+
+    timetable::PeriodState periodState() const { return m_state; }
+    const timetable::PeriodBounds& periodBounds() const { return m_bounds; }
+    int todayColumn() const { return m_todayColumn; }
+    // Tests shorten the one-second wait step.
+    void setUnlockWaitOptions(const UnlockWait::Options& options) { m_waitOptions = options; }
+
+signals:
+    // A user-started timetable load or schedule refresh has reached the grid.
+    void timetableLoaded();
+    void scheduleTimesRefreshed();
+
+private:
+    QString configFile() const;
+    timetable::Season appliedSeason() const;
+    workbook::ReadResult readWorkbook(const QString& path) const;
+    void reportUnreadable(const QString& path, const workbook::ReadResult& result);
+    void showLessons(const QString& path, const workbook::ReadResult& result);
+    void showScheduleTimes(timetable::Season season);
+    void selectStartupTimetable();
+    bool openForEditing(const QString& path);
+    void paintCell(int row, int column, const timetable::CellStyle& style);
+
+    AppContext& m_ctx;
+    QTableWidget* m_grid = nullptr;
+    QPushButton* m_summer = nullptr;
+    QPushButton* m_winter = nullptr;
+    QPushButton* m_editTimes = nullptr;
+    QComboBox* m_names = nullptr;
+    QPushButton* m_load = nullptr;
+    QPushButton* m_edit = nullptr;
+    QPushButton* m_new = nullptr;
+
+    timetable::LessonTexts m_lessons;
+    timetable::ScheduleTexts m_schedule;
+    timetable::PeriodBounds m_bounds{};
+    int m_todayColumn = 2;
+    timetable::PeriodState m_state;
+    // What the grid shows now, so a tick touches only the cells whose look changes.
+    std::optional<timetable::PeriodState> m_paintedState;
+    std::array<std::array<std::optional<timetable::CellStyle>, timetable::kGridColumns>,
+               timetable::kGridRows>
+        m_painted;
+
+    UnlockWait::Options m_waitOptions;
+};
