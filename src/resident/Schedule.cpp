@@ -158,7 +158,12 @@ QStringList timetableNames(const QStringList& xlsxFileNames) {
     QStringList names;
     for (const QString& file : xlsxFileNames) {
         if (file.startsWith(QLatin1String("~$"))) continue;
+        // Windows matches the extension in any case; elsewhere "X.XLSX" is not "X.xlsx".
+#ifdef Q_OS_WIN
         if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) continue;
+#else
+        if (!file.endsWith(QLatin1String(".xlsx"))) continue;
+#endif
         names << file.left(file.size() - 5);
     }
     return names;

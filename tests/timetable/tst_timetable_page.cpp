@@ -7,15 +7,15 @@
 #include <QTest>
 #include <memory>
 
-#include "TempWorkspace.h"
-#include "TestClock.h"
-#include "TestPrompter.h"
-#include "TestShell.h"
 #include "TimetableFixtures.h"
 #include "platform/FileLock.h"
 #include "platform/Workbook.h"
 #include "platform/WorkbookQueue.h"
 #include "resident/TimetablePage.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
 #include "workspace/AppContext.h"
 #include "workspace/ProfileFile.h"
 #include "workspace/Workspace.h"
