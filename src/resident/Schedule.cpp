@@ -1,5 +1,6 @@
 #include "resident/Schedule.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/Workbook.h"
@@ -166,6 +167,12 @@ QStringList timetableNames(const QStringList& xlsxFileNames) {
 #endif
         names << file.left(file.size() - 5);
     }
+    // Listings come in no particular order on every file system but NTFS; sort as NTFS does, by
+    // name regardless of letter case.
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
     return names;
 }
 

@@ -92,7 +92,7 @@ CellStyle cellStyle(int row, int column, PeriodState state, int todayColumn);
 bool isValidTimetableName(const QString& name);
 
 // Names of the timetables in a listing of "*.xlsx" files: the file names without ".xlsx", leaving
-// out the owner files an office suite keeps beside an open workbook ("~$name.xlsx").
+// out the owner files an office suite keeps beside an open workbook ("~$name.xlsx"), sorted by name.
 QStringList timetableNames(const QStringList& xlsxFileNames);
 
 }  // namespace timetable
