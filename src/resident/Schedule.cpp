@@ -159,7 +159,7 @@ QStringList timetableNames(const QStringList& xlsxFileNames) {
     QStringList names;
     for (const QString& file : xlsxFileNames) {
         if (file.startsWith(QLatin1String("~$"))) continue;
-        // Windows matches the extension in any case; elsewhere "X.XLSX" is not "X.xlsx".
+            // Windows matches the extension in any case; elsewhere "X.XLSX" is not "X.xlsx".
 #ifdef Q_OS_WIN
         if (!file.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) continue;
 #else

@@ -59,8 +59,8 @@ struct PeriodState {
     bool waiting = false;
     friend bool operator==(const PeriodState&, const PeriodState&) = default;
 };
-// The tests run in order and the last one that holds wins; when none holds (only possible with
-// times out of order) the previous state is kept.
+// The tests run in order and the last one that holds wins; when none holds the previous state is
+// kept (with any times, even out of order, one of them holds).
 PeriodState trackPeriod(const PeriodBounds& bounds, int secondsSinceMidnight, PeriodState previous);
 
 // Grid column of a weekday: Monday 2 ... Sunday 8 (Qt's dayOfWeek 1..7).
@@ -92,7 +92,8 @@ CellStyle cellStyle(int row, int column, PeriodState state, int todayColumn);
 bool isValidTimetableName(const QString& name);
 
 // Names of the timetables in a listing of "*.xlsx" files: the file names without ".xlsx", leaving
-// out the owner files an office suite keeps beside an open workbook ("~$name.xlsx"), sorted by name.
+// out the owner files an office suite keeps beside an open workbook ("~$name.xlsx"), sorted by
+// name.
 QStringList timetableNames(const QStringList& xlsxFileNames);
 
 }  // namespace timetable

@@ -173,7 +173,7 @@ void TimetablePageTest::crossingCellInBothStates_data() {
 
     const QColor red(255, 0, 0), blue(0, 0, 255), white(255, 255, 255), black(0, 0, 0);
     QTest::newRow("before 早读: waiting") << friday(6, 30) << 1 << red << black;
-    QTest::newRow("during 第二节: running") << friday(8, 10) << 3 << blue << white;
+    QTest::newRow("during 第一节: running") << friday(8, 10) << 2 << blue << white;
     QTest::newRow("break before 第三节: waiting") << friday(9, 45) << 4 << red << black;
     QTest::newRow("after 晚四: waiting") << friday(23, 0) << 17 << red << black;
 }

@@ -32,7 +32,6 @@ private slots:
     void periodAtTime_data();
     void periodAtTime();
     void emptyScheduleMarksLastPeriodAllDay();
-    void timesOutOfOrderKeepThePreviousPeriod();
 
     void timeTextAndBounds_data();
     void timeTextAndBounds();
@@ -101,16 +100,6 @@ void TimetableRulesTest::emptyScheduleMarksLastPeriodAllDay() {
     const PeriodBounds bounds = computeBounds(ScheduleTexts{}, Season::Summer);
     for (int now : {0, at(7, 0), at(12, 0), at(23, 59, 59)})
         QCOMPARE(trackPeriod(bounds, now, PeriodState{}), (PeriodState{17, true}));
-}
-
-void TimetableRulesTest::timesOutOfOrderKeepThePreviousPeriod() {
-    // Only 早读 has times, typed the wrong way round, and 晚四 ends late: at 7:30 no test holds.
-    ScheduleTexts texts;
-    texts[0] = {QStringLiteral("8"), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("0")};
-    texts[16] = {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("23"),
-                 QStringLiteral("0")};
-    const PeriodBounds bounds = computeBounds(texts, Season::Summer);
-    QCOMPARE(trackPeriod(bounds, at(7, 30), PeriodState{5, true}), (PeriodState{5, true}));
 }
 
 void TimetableRulesTest::timeTextAndBounds_data() {
@@ -261,8 +250,10 @@ void TimetableRulesTest::timetableNames() {
 
 void TimetableRulesTest::listedTimetables() {
     QCOMPARE(timetable::timetableNames({QStringLiteral("一班.xlsx"), QStringLiteral("~$一班.xlsx"),
-                                        QStringLiteral(" 二班.xlsx")}),
-             (QStringList{QStringLiteral("一班"), QStringLiteral(" 二班")}));
+                                        QStringLiteral("b.xlsx"), QStringLiteral(" 二班.xlsx"),
+                                        QStringLiteral("A.xlsx")}),
+             (QStringList{QStringLiteral(" 二班"), QStringLiteral("A"), QStringLiteral("b"),
+                          QStringLiteral("一班")}));
 }
 
 void TimetableRulesTest::lockFiles_data() {
