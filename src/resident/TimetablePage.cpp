@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -32,6 +33,15 @@ constexpr int kColumnWidth = 60;
 constexpr int kTimeColumnWidth = 100;
 // Header cells the highlight leaves alone.
 const QColor kHeaderBackground(236, 236, 236);
+
+// A font whose line (ascent plus descent) is `height` pixels tall: what a font height means to the
+// Windows grid this page grew up on, so 22 still fits a 24-pixel row.
+QFont fontOfHeight(QFont font, int height) {
+    font.setPixelSize(height);
+    const int line = QFontMetrics(font).height();
+    if (line > 0 && line != height) font.setPixelSize(qMax(1, height * height / line));
+    return font;
+}
 
 QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
@@ -63,6 +73,9 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     const int frame = 2 * m_grid->frameWidth();
     m_grid->setFixedSize(kTimeColumnWidth + (kGridColumns - 1) * kColumnWidth + frame,
                          kGridRows * kRowHeight + frame);
+
+    m_font18 = fontOfHeight(m_grid->font(), 18);
+    m_font22 = fontOfHeight(m_grid->font(), 22);
 
     m_names = new QComboBox(this);
     m_names->setObjectName(QStringLiteral("常驻窗口_课表_组合框_课表名"));
@@ -101,7 +114,9 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     controls->addWidget(m_editTimes);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(4, 4, 4, 4);
+    // The grid is 580 pixels wide and the page little more: no room for side margins.
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(4);
     layout->addWidget(m_grid, 0, Qt::AlignHCenter);
     layout->addLayout(controls);
     layout->addStretch(1);
@@ -359,9 +374,12 @@ void TimetablePage::paintCell(int row, int column, const CellStyle& style) {
                          : kHeaderBackground;
     item->setBackground(background);
     item->setForeground(QColor(style.text.r, style.text.g, style.text.b));
-    QFont font = m_grid->font();
-    if (style.fontHeight) font.setPixelSize(*style.fontHeight);
-    item->setFont(font);
+    if (!style.fontHeight)
+        item->setFont(m_grid->font());
+    else
+        item->setFont(*style.fontHeight == 22   ? m_font22
+                      : *style.fontHeight == 18 ? m_font18
+                                                : fontOfHeight(m_grid->font(), *style.fontHeight));
 }
 
 void TimetablePage::track_period() {

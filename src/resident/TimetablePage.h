@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <array>
 #include <optional>
 
@@ -91,5 +92,6 @@ private:
                timetable::kGridRows>
         m_painted;
 
+    QFont m_font18, m_font22;
     UnlockWait::Options m_waitOptions;
 };

@@ -1,6 +1,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -109,6 +110,17 @@ QStringList lessonsOf(const QString& tag) {
             out << (tag.isEmpty() ? QString() : fixtures::lesson(tag, k, d));
     return out;
 }
+}  // namespace
+
+// The grid's font heights are line heights, as on Windows (within a pixel of rounding).
+static bool hasFontHeight(const QTableWidgetItem* item, int height) {
+    const int line = QFontMetrics(item->font()).height();
+    if (qAbs(line - height) <= 1) return true;
+    qWarning("font line height %d, expected %d", line, height);
+    return false;
+}
+
+namespace {
 QStringList fileNames(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
@@ -133,6 +145,7 @@ private slots:
     void newTimetableKeepsTheUntrimmedName();
     void editWaitsForTheLockFileThenReloads();
     void editScheduleRefreshesTimesButNotTheHighlight();
+    void screenshot();
 };
 
 void TimetablePageTest::startUpShowsTheStartupTimetableAndSeason() {
@@ -191,17 +204,17 @@ void TimetablePageTest::crossingCellInBothStates() {
     QTableWidgetItem* crossing = grid(page.get())->item(row, kFriday);
     QCOMPARE(crossing->background().color(), background);
     QCOMPARE(crossing->foreground().color(), foreground);
-    QCOMPARE(crossing->font().pixelSize(), 22);
+    QVERIFY(hasFontHeight(crossing, 22));
     // The period's name and time cells are marked blue with white text in both states.
     for (int c : {0, 1}) {
         QCOMPARE(grid(page.get())->item(row, c)->background().color(), QColor(0, 0, 255));
         QCOMPARE(grid(page.get())->item(row, c)->foreground().color(), QColor(255, 255, 255));
-        QCOMPARE(grid(page.get())->item(row, c)->font().pixelSize(), 22);
+        QVERIFY(hasFontHeight(grid(page.get())->item(row, c), 22));
     }
     QCOMPARE(grid(page.get())->item(row, 2)->background().color(), QColor(128, 224, 0));
-    QCOMPARE(grid(page.get())->item(row, 2)->font().pixelSize(), 18);
+    QVERIFY(hasFontHeight(grid(page.get())->item(row, 2), 18));
     QCOMPARE(grid(page.get())->item(0, kFriday)->background().color(), QColor(0, 0, 255));
-    QCOMPARE(grid(page.get())->item(0, kFriday)->font().pixelSize(), 22);
+    QVERIFY(hasFontHeight(grid(page.get())->item(0, kFriday), 22));
 }
 
 void TimetablePageTest::highlightMovesWithoutStaleCellsAndIdleTicksTouchNothing() {
@@ -228,7 +241,7 @@ void TimetablePageTest::highlightMovesWithoutStaleCellsAndIdleTicksTouchNothing(
     QCOMPARE(page->periodState(), (PeriodState{2, true}));
     QCOMPARE(g->item(2, kFriday)->background().color(), QColor(255, 0, 0));
     QCOMPARE(g->item(1, kFriday)->background().color(), QColor(128, 224, 0));
-    QCOMPARE(g->item(1, kFriday)->font().pixelSize(), 18);
+    QVERIFY(hasFontHeight(g->item(1, kFriday), 18));
     QCOMPARE(g->item(1, 0)->background().color(), QColor(255, 255, 255));
     QCOMPARE(g->item(1, 0)->foreground().color(), QColor(0, 0, 0));
     QCOMPARE(g->item(1, 3)->background().color(), QColor(255, 255, 255));
@@ -464,6 +477,20 @@ void TimetablePageTest::editScheduleRefreshesTimesButNotTheHighlight() {
     button(page.get(), "夏季")->click();
     page->tick();
     QCOMPARE(page->periodState(), (PeriodState{1, true}));
+}
+
+// Not a check: with ZEVRIN_SCREENSHOT=<file.png> it saves a picture of the page for the docs.
+void TimetablePageTest::screenshot() {
+    const QString target = qEnvironmentVariable("ZEVRIN_SCREENSHOT");
+    if (target.isEmpty()) QSKIP("set ZEVRIN_SCREENSHOT to a .png path to take a picture");
+    Env env;
+    env.fill();
+    env.setSetting(QStringLiteral("启动课表"), QStringLiteral("一班"));
+    env.clock.set(friday(10, 20));
+    auto page = env.startPage();
+    page->resize(588, 476);
+    page->show();
+    QVERIFY(page->grab().save(target));
 }
 
 QTEST_MAIN(TimetablePageTest)
