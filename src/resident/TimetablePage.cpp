@@ -135,12 +135,16 @@ QString TimetablePage::configFile() const {
     return m_ctx.workspace.configFile();
 }
 
+// Without a work folder (its window closed unsaved) there is no path at all, rather than one
+// below the file-system root.
 QString TimetablePage::scheduleWorkbookPath() const {
-    return m_ctx.workspace.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx");
+    const QString area = m_ctx.workspace.settingsArea();
+    return area.isEmpty() ? QString() : area + QStringLiteral("/课表设置/作息/作息时间.xlsx");
 }
 
 QString TimetablePage::timetableFolder() const {
-    return m_ctx.workspace.settingsArea() + QStringLiteral("/课表设置/课表");
+    const QString area = m_ctx.workspace.settingsArea();
+    return area.isEmpty() ? QString() : area + QStringLiteral("/课表设置/课表");
 }
 
 QString TimetablePage::timetablePath(const QString& name) const {
@@ -233,6 +237,10 @@ void TimetablePage::reportUnreadable(const QString& path, const workbook::ReadRe
 
 void TimetablePage::read_schedule() {
     const QString path = scheduleWorkbookPath();
+    if (path.isEmpty()) {
+        m_schedule = {};
+        return;
+    }
     const workbook::ReadResult result = readWorkbook(path);
     if (!result.ok()) reportUnreadable(path, result);
     // An unreadable workbook gives an empty grid, so every time counts as empty.
@@ -273,7 +281,7 @@ void TimetablePage::showLessons(const QString& path, const workbook::ReadResult&
 
 void TimetablePage::load_timetable() {
     const QString name = m_names->currentText();
-    if (name.isEmpty()) return;
+    if (name.isEmpty() || timetableFolder().isEmpty()) return;
     const QString path = timetablePath(name);
     m_ctx.workbooks.submit<workbook::ReadResult>(
         this, [path] { return workbook::readFirstSheet(path); },
@@ -285,6 +293,7 @@ void TimetablePage::load_timetable() {
 
 void TimetablePage::refresh_schedule_times() {
     const QString path = scheduleWorkbookPath();
+    if (path.isEmpty()) return;
     m_ctx.workbooks.submit<workbook::ReadResult>(
         this, [path] { return workbook::readFirstSheet(path); },
         [this, path](workbook::ReadResult result) {
@@ -324,6 +333,7 @@ void TimetablePage::edit_timetable() {
 }
 
 void TimetablePage::new_timetable() {
+    if (timetableFolder().isEmpty()) return;
     const std::optional<QString> entered =
         m_ctx.prompter.input(QStringLiteral("新增课表"), QStringLiteral("请输入新增课表名称"),
                              QStringLiteral("新增课表"));
@@ -356,6 +366,7 @@ void TimetablePage::new_timetable() {
 
 void TimetablePage::edit_schedule() {
     const QString path = scheduleWorkbookPath();
+    if (path.isEmpty()) return;
     // A deleted schedule workbook comes back as the empty template, so there is something to edit.
     if (!QFileInfo(path).isFile()) workbook::writeEmbedded(workbook::Embedded::Schedule, path);
     const bool opened = openForEditing(path);

@@ -145,6 +145,7 @@ private slots:
     void newTimetableKeepsTheUntrimmedName();
     void editWaitsForTheLockFileThenReloads();
     void editScheduleRefreshesTimesButNotTheHighlight();
+    void withoutWorkFolderNothingIsReadOrWritten();
     void screenshot();
 };
 
@@ -477,6 +478,21 @@ void TimetablePageTest::editScheduleRefreshesTimesButNotTheHighlight() {
     button(page.get(), "夏季")->click();
     page->tick();
     QCOMPARE(page->periodState(), (PeriodState{1, true}));
+}
+
+void TimetablePageTest::withoutWorkFolderNothingIsReadOrWritten() {
+    Env env;
+    env.workspace = Workspace(env.tmp.programDir());  // the work-folder window was never saved
+    auto page = env.startPage();
+    QVERIFY(env.prompter.messages.isEmpty());
+    QCOMPARE(names(page.get())->count(), 0);
+    env.prompter.inputs.enqueue(QStringLiteral("一班"));
+    button(page.get(), "新增课表")->click();
+    button(page.get(), "修改时间")->click();
+    QVERIFY(env.prompter.inputTitles.isEmpty());
+    QVERIFY(env.shell.opened.isEmpty());
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/课表设置")));
+    page->saveSettings();
 }
 
 // Not a check: with ZEVRIN_SCREENSHOT=<file.png> it saves a picture of the page for the docs.
