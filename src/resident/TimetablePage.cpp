@@ -79,7 +79,7 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
 
     m_names = new QComboBox(this);
     m_names->setObjectName(QStringLiteral("常驻窗口_课表_组合框_课表名"));
-    m_names->setMinimumContentsLength(8);
+    m_names->setMinimumContentsLength(6);
     m_names->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     auto* namesLabel = new QLabel(QStringLiteral("当前课表："), this);
     namesLabel->setBuddy(m_names);
@@ -94,8 +94,9 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     m_winter = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_冬季"), kWinter, this);
     m_editTimes = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_修改时间"),
                              QStringLiteral("修改时间"), this);
-    for (QPushButton* b : {m_load, m_edit, m_new, m_summer, m_winter})
-        b->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // Styles want 80 pixels for any push button; the row must fit under a 580-pixel grid.
+    for (QPushButton* b : {m_load, m_edit, m_new, m_summer, m_winter}) b->setFixedWidth(50);
+    m_editTimes->setFixedWidth(76);
     m_load->setToolTip(QStringLiteral("在表格中显示所选课表"));
     m_edit->setToolTip(QStringLiteral("用表格软件修改所选课表，关闭后自动重新加载"));
     m_new->setToolTip(QStringLiteral("由默认课表新建一张课表"));

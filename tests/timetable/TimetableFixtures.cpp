@@ -3,6 +3,7 @@
 #include <xlsxwriter.h>
 
 #include <QFile>
+#include <algorithm>
 
 namespace fixtures {
 
@@ -70,6 +71,58 @@ QList<Cell> timetableCells(const QString& tag) {
         cells << Cell{k + 1, 9, QStringLiteral("课后") + QString::number(k)};
     }
     cells << Cell{19, 1, QStringLiteral("请勿修改本表格的结构，如修改会引起课表加载出错！！！")};
+    return cells;
+}
+
+}  // namespace fixtures
+
+namespace fixtures {
+
+QList<Cell> schoolWeekCells() {
+    const QStringList subjects{"语文", "数学", "英语", "物理", "化学", "生物",
+                               "历史", "地理", "政治", "体育", "信息", "班会"};
+    QList<Cell> cells = timetableCells(QString());
+    cells.erase(std::remove_if(cells.begin(), cells.end(),
+                               [](const Cell& c) {
+                                   return c.row >= 2 && c.row <= 18 && c.column >= 2 &&
+                                          c.column <= 8;
+                               }),
+                cells.end());
+    for (int k = 1; k <= timetable::kPeriods; ++k) {
+        for (int d = 0; d < 7; ++d) {
+            QString lesson;
+            const bool weekend = d >= 5;
+            switch (k) {
+                case 1:
+                    lesson = d % 2 ? "英语" : "语文";
+                    break;
+                case 6:
+                    lesson = weekend ? "" : "午休";
+                    break;
+                case 7:
+                    lesson = weekend ? "" : "阅读";
+                    break;
+                case 12:
+                    lesson = "";
+                    break;
+                case 13:
+                    lesson = weekend ? "" : (d % 2 ? "物理" : "数学");
+                    break;
+                case 14:
+                case 15:
+                case 16:
+                case 17:
+                    lesson = d == 5 ? "" : "自习";
+                    break;
+                default:
+                    if (d == 5 && k > 5)
+                        lesson = "";
+                    else
+                        lesson = subjects[(k * 5 + d * 7) % subjects.size()];
+            }
+            if (!lesson.isEmpty()) cells << Cell{k + 1, 2 + d, lesson};
+        }
+    }
     return cells;
 }
 

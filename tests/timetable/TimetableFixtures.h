@@ -60,6 +60,8 @@ bool writeWorkbook(const QString& path, const QList<Cell>& cells);
 QList<Cell> scheduleCells();
 // A timetable workbook: lessons[k][d] for period k + 1 and weekday d (Monday first).
 QList<Cell> timetableCells(const QString& tag);
+// A plausible class timetable, for pictures.
+QList<Cell> schoolWeekCells();
 // The lesson the timetable with that tag has in period k (1-based) on weekday d (0 = Monday).
 QString lesson(const QString& tag, int period, int weekday);
 

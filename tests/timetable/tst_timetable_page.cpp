@@ -501,7 +501,9 @@ void TimetablePageTest::screenshot() {
     if (target.isEmpty()) QSKIP("set ZEVRIN_SCREENSHOT to a .png path to take a picture");
     Env env;
     env.fill();
-    env.setSetting(QStringLiteral("启动课表"), QStringLiteral("一班"));
+    QVERIFY(fixtures::writeWorkbook(env.timetable(QStringLiteral("高一(3)班")),
+                                    fixtures::schoolWeekCells()));
+    env.setSetting(QStringLiteral("启动课表"), QStringLiteral("高一(3)班"));
     env.clock.set(friday(10, 20));
     auto page = env.startPage();
     page->resize(588, 476);
