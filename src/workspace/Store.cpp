@@ -518,6 +518,14 @@ struct Table::Impl {
         Statement st(db, "SELECT id," + columnList(fieldCount()) + " FROM records ORDER BY id");
         QList<qint64> newIds;
         QList<Record> newRows;
+        {
+            // Sized once: growing lists of thousands of records costs more than counting them.
+            Statement c(db, "SELECT count(*) FROM records");
+            if (c.ok() && c.step() == SQLITE_ROW) {
+                newIds.reserve(sqlite3_column_int64(c.get(), 0));
+                newRows.reserve(sqlite3_column_int64(c.get(), 0));
+            }
+        }
         int rc = SQLITE_ERROR;
         if (st.ok()) {
             while ((rc = st.step()) == SQLITE_ROW) {
@@ -550,6 +558,13 @@ struct Table::Impl {
     bool ensureLoaded() const { return loaded || load(); }
 
     bool inRange(int record) const { return record >= 1 && record <= ids.size(); }
+
+    // The stored value of a field, or nullptr where there is no record (or no such field: *f < 0).
+    const QVariant* cell(int record, const QString& field, const char* operation, int* f) const {
+        *f = fieldOf(field, operation);
+        if (*f < 0 || !ensureLoaded() || !inRange(record)) return nullptr;
+        return &rows.at(record - 1).at(*f);
+    }
 
     // Inserts records at the end; the new rows' ids and values go to *outIds and *outRows.
     bool insertAll(const QList<Record>& records, QList<qint64>* outIds,
@@ -666,10 +681,17 @@ bool writeMeta(sqlite3* db, const char* key, const Stored& value) {
 }
 
 Stored storedInt(qint64 i) {
-    return {Stored::Int, i, {}};
+    Stored s;
+    s.kind = Stored::Int;
+    s.i = i;
+    return s;
 }
+
 Stored storedBlob(const QByteArray& b) {
-    return {Stored::Blob, 0, b};
+    Stored s;
+    s.kind = Stored::Blob;
+    s.bytes = b;
+    return s;
 }
 
 // New protection for a password: fresh salt, key and verifier.
@@ -1001,22 +1023,34 @@ int Table::fieldIndex(const QString& name) const {
 }
 
 QVariant Table::read(int record, const QString& field) const {
-    const int f = d->fieldOf(field, "read");
-    if (f < 0) return {};
-    if (!d->ensureLoaded() || !d->inRange(record)) return d->emptyValue(f);
-    return d->rows.at(record - 1).at(f);
+    int f = -1;
+    const QVariant* v = d->cell(record, field, "read", &f);
+    return v ? *v : f < 0 ? QVariant() : d->emptyValue(f);
 }
 
+// The typed reads look at the stored value in place: a full scan reads every field, and copying a
+// QVariant for each would cost more than the rest of the scan.
 QString Table::text(int record, const QString& field) const {
-    return read(record, field).toString();
+    int f = -1;
+    const QVariant* v = d->cell(record, field, "read", &f);
+    if (!v) return {};
+    if (v->metaType().id() == QMetaType::QString)
+        return *static_cast<const QString*>(v->constData());
+    return v->toString();
 }
 
 int Table::integer(int record, const QString& field) const {
-    return read(record, field).toInt();
+    int f = -1;
+    const QVariant* v = d->cell(record, field, "read", &f);
+    if (!v) return 0;
+    if (v->metaType().id() == QMetaType::Int) return *static_cast<const int*>(v->constData());
+    return v->toInt();
 }
 
 QDateTime Table::dateTime(int record, const QString& field) const {
-    return read(record, field).toDateTime();
+    int f = -1;
+    const QVariant* v = d->cell(record, field, "read", &f);
+    return v ? v->toDateTime() : QDateTime();
 }
 
 Record Table::record(int record) const {
