@@ -30,8 +30,9 @@ bool TempBeside::reserve(QString* reason) {
     const QFileInfo info(m_target);
     QString error;
     for (int attempt = 0; attempt < 100; ++attempt) {
+        // Short enough that a long target name still leaves room for the additions.
         const QString name =
-            info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+            info.absolutePath() + QStringLiteral("/.") + info.fileName().left(40) +
             QStringLiteral(".%1.part")
                 .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         QFile file(name);

@@ -445,6 +445,11 @@ void WorkbookTest::badInput_data() {
         QStringLiteral("<si><t>x</t></si>"));
 
     QTest::newRow("empty file") << QByteArray() << "不是 Excel 工作簿";
+    const QByteArray xls = readAll(kDataDir + QStringLiteral("/xlwt-basic.xls"));
+    QTest::newRow("truncated xls") << xls.left(xls.size() / 2) << ".xls";
+    QTest::newRow("xls header, then garbage")
+        << QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1").append(QByteArray(1000, '\x7f'))
+        << ".xls";
     QTest::newRow("text file") << QByteArray("序号,姓名\n1,张三\n") << "不是 Excel 工作簿";
     QTest::newRow("zip without workbook")
         << kit::zip({{QStringLiteral("readme.txt"), QByteArray("hi")}}) << "workbook.xml";
@@ -589,6 +594,11 @@ void WorkbookTest::exportLayout() {
     for (auto it = formats.cbegin(); it != formats.cend(); ++it)
         QVERIFY2(it.value() == 49, qPrintable(it.key()));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("导出花名册.xlsx")});
+
+    // The export is a file like any other the user makes, not one private to the program.
+    QFile plain(dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    QCOMPARE(QFileInfo(path).permissions(), plain.permissions());
 }
 
 void WorkbookTest::exportEmptyList() {
