@@ -921,9 +921,9 @@ std::unique_ptr<Table> Table::open(const QString& path, const QString& password,
         return nullptr;
     }
     const QString notOurs = tr("不是本程序的数据表：%1").arg(shown);
-    // With a journal beside it the header may be mid-write; SQLite rolls the journal back first
-    // and the checks below still run.
-    if (!QFileInfo::exists(absolute + QStringLiteral("-journal")) && !looksLikeOurs(absolute)) {
+    // The application id never changes after create, so even a table with a crash journal beside
+    // it shows it; a foreign file is refused before SQLite might play a journal back into it.
+    if (!looksLikeOurs(absolute)) {
         setError(error, notOurs);
         return nullptr;
     }
@@ -1110,8 +1110,10 @@ bool Table::isProtected() const {
     return d->key != nullptr;
 }
 
+// Asking SQLite whether another connection committed takes a file lock, far more than a read from
+// memory; callers that count on every turn of a loop must not pay that for each record.
 int Table::count() const {
-    return d->refresh() ? int(d->ids.size()) : 0;
+    return d->ensureLoaded() ? int(d->ids.size()) : 0;
 }
 
 int Table::fieldIndex(const QString& name) const {
@@ -1150,7 +1152,7 @@ QDateTime Table::dateTime(int record, const QString& field) const {
 }
 
 Record Table::record(int record) const {
-    if (!d->refresh() || !d->inRange(record)) return d->emptyRecord();
+    if (!d->ensureLoaded() || !d->inRange(record)) return d->emptyRecord();
     return d->unpackAll(d->rows.at(record - 1));
 }
 

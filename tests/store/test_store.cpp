@@ -308,12 +308,15 @@ private slots:
         QCOMPARE(a->count(), 5);
         QVERIFY(b->remove(1));
         QVERIFY(b->append({6}));
-        QCOMPARE(a->count(), 5);
+        QCOMPARE(a->readAll().size(), 5);
         QCOMPARE(a->integer(1, u("序号")), 2);
-        // A write resolves its position against the table as it is at that moment.
-        QVERIFY(a->write(5, u("一级"), u("最后")));
-        QCOMPARE(b->record(5).at(1).toString(), u("最后"));
-        QCOMPARE(b->integer(5, u("序号")), 6);
+        // b still holds what it loaded; its write is resolved against the table as it is now.
+        QVERIFY(a->remove(1));
+        QVERIFY(b->write(1, u("一级"), u("第一")));
+        const QList<Record> all = a->readAll();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all.at(0).at(0).toInt(), 3);
+        QCOMPARE(all.at(0).at(1).toString(), u("第一"));
     }
 
     void invalidSchemaIsRefused_data() {
