@@ -29,8 +29,10 @@
 //                                          key-derivation limits and a verifier
 //   fields(pos, name, type, max_length)   the schema, so a table can be checked on its own
 //   records(id, f1 .. fn)                 one row per record; table order is id order
-// The header carries our application id and format version so that any other file is refused
-// before anything in it is touched.
+// Text is stored as UTF-8 (its limit counts GBK bytes); a date and time as local wall-clock text;
+// a byte block in the record itself, so a table never needs a companion file. The header carries
+// our application id and format version so that any other file is refused before anything in it
+// is touched.
 //
 // Durability: the default rollback journal with synchronous=FULL. A write-ahead log would leave
 // -wal/-shm files beside every table and buys nothing here, since tables are opened per operation
@@ -126,9 +128,9 @@ std::optional<QByteArray> unseal(const Key& key, const char* data, int size, qui
     return plain;
 }
 
+// Clears a plaintext buffer we own; one shared with a caller is the caller's to keep.
 void wipe(QByteArray& bytes) {
-    if (!bytes.isEmpty() && !bytes.isDetached()) bytes.detach();
-    if (!bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
+    if (!bytes.isEmpty() && bytes.isDetached()) sodium_memzero(bytes.data(), size_t(bytes.size()));
 }
 
 bool validateSchema(const Schema& schema, QString* why) {
@@ -655,16 +657,17 @@ struct Table::Impl {
         return &rows.at(record - 1);
     }
 
-    // Inserts records at the end; the new rows' ids and values go to *outIds and *outRows.
-    bool insertAll(const QList<Record>& records, QList<qint64>* outIds,
-                   QList<QByteArray>* outRows) const {
+    // Inserts records at the end; the new rows' ids and blocks go to *outIds and *outRows (the
+    // blocks only when asked for: a table nobody has read yet need not hold them).
+    bool insertAll(const QList<Record>& records, QList<qint64>* outIds, QList<QByteArray>* outRows,
+                   bool keepRows) const {
         const Impl& d = *this;
         const int n = d.fieldCount();
         Statement st(d.db,
                      "INSERT INTO records(" + columnList(n) + ") VALUES(" + placeholders(n) + ")");
         if (!st.ok()) return false;
         outIds->reserve(outIds->size() + records.size());
-        outRows->reserve(outRows->size() + records.size());
+        if (keepRows) outRows->reserve(outRows->size() + records.size());
         for (const Record& values : records) {
             Record r;
             r.reserve(n);
@@ -676,7 +679,7 @@ struct Table::Impl {
             if (st.step() != SQLITE_DONE) return false;
             st.reset();
             outIds->append(sqlite3_last_insert_rowid(d.db));
-            outRows->append(d.pack(r));
+            if (keepRows) outRows->append(d.pack(r));
         }
         return true;
     }
@@ -1222,7 +1225,7 @@ bool Table::appendMany(const QList<Record>& records) {
     Impl::WriteTransaction t(*d, false);
     QList<qint64> newIds;
     QList<QByteArray> newRows;
-    if (!t.ok() || !d->insertAll(records, &newIds, &newRows) || !t.commit()) {
+    if (!t.ok() || !d->insertAll(records, &newIds, &newRows, d->loaded) || !t.commit()) {
         d->warn("append");
         return false;
     }
@@ -1238,8 +1241,8 @@ bool Table::replaceAll(const QList<Record>& records) {
     Impl::WriteTransaction t(*d, false);
     QList<qint64> newIds;
     QList<QByteArray> newRows;
-    if (!t.ok() || !d->exec("DELETE FROM records") || !d->insertAll(records, &newIds, &newRows) ||
-        !t.commit()) {
+    if (!t.ok() || !d->exec("DELETE FROM records") ||
+        !d->insertAll(records, &newIds, &newRows, true) || !t.commit()) {
         d->warn("replaceAll");
         return false;
     }
