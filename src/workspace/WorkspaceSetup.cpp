@@ -101,7 +101,7 @@ void createPersonalTree(const Workspace& ws, const QString& configFile) {
     createTable(ws.memoTable(), schemas::memo());
     createTable(ws.vaultTable(), schemas::vault());
     if (auto vault = Table::open(ws.vaultTable())) vault->setPassword(kInitialAccessPassword);
-    writeAccessPassword(configFile, kInitialAccessPassword);
+    vault::writeAccessPassword(configFile, kInitialAccessPassword);
 }
 
 void createSettingsTree(const Workspace& ws) {

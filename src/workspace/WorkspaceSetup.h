@@ -1,5 +1,7 @@
 #pragma once
 
+#include "vault/AccessPassword.h"
+
 #include <QString>
 
 class Workspace;
@@ -9,7 +11,7 @@ class Workspace;
 namespace setup {
 
 // The access password a new workspace starts with, and the one a repaired workspace returns to.
-inline const QString kInitialAccessPassword = QStringLiteral("246813");
+inline const QString& kInitialAccessPassword = vault::kInitialAccessPassword;
 
 // The text the work-folder window starts with: "D:\Zevrin2.1" on Windows, the home folder followed
 // by "Zevrin2.1" elsewhere (native separators).
