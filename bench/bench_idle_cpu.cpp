@@ -1,14 +1,14 @@
 // idle_cpu_percent: processor time the running program takes while nobody uses it, over 60 s, with
 // its main window and the resident window shown. Reads the process's own accounting (Linux /proc).
-#include "Figures.h"
-#include "ProgramCopy.h"
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 
-#include <unistd.h>
+#include "Figures.h"
+#include "ProgramCopy.h"
 
 namespace {
 // utime + stime of a process, in clock ticks; -1 when unreadable.
@@ -25,7 +25,9 @@ long long cpuTicks(qint64 pid) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const int seconds = qEnvironmentVariableIsSet("ZEVRIN_IDLE_SECONDS") ? qEnvironmentVariableIntValue("ZEVRIN_IDLE_SECONDS") : 60;
+    const int seconds = qEnvironmentVariableIsSet("ZEVRIN_IDLE_SECONDS")
+                            ? qEnvironmentVariableIntValue("ZEVRIN_IDLE_SECONDS")
+                            : 60;
     ProgramCopy program;
     if (!program.ok()) return 1;
     QProcess process;

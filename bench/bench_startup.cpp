@@ -1,11 +1,11 @@
 // startup_ms: a whole process on an existing workspace, from its start until its main window is
 // shown and it has ended again through the start-up hook.
-#include "ProgramCopy.h"
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QProcess>
+
+#include "ProgramCopy.h"
 
 static void startup_ms(benchmark::State& state) {
     ProgramCopy program;
@@ -13,7 +13,8 @@ static void startup_ms(benchmark::State& state) {
         state.SkipWithError("could not prepare a copy of the program");
         return;
     }
-    // The first start after set-up writes the templates and semester folders: not an ordinary start.
+    // The first start after set-up writes the templates and semester folders: not an ordinary
+    // start.
     {
         QProcess warmUp;
         program.start(warmUp, true);

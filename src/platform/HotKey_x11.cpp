@@ -1,13 +1,16 @@
-#include <X11/Xlib.h>
-#include <X11/keysym.h>
-#include <xcb/xcb.h>
+// clang-format off
+// Xlib defines Bool and Status as macros: every Qt header has to come first.
+#include "platform/HotKey.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <array>
 
-#include "platform/HotKey.h"
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+// clang-format on
 
 namespace {
 

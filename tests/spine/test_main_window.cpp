@@ -1,22 +1,4 @@
 // The main window's start-up, first run, tray commands, toggles and shutdown, offscreen.
-#include "TempWorkspace.h"
-#include "TestClock.h"
-#include "TestPrompter.h"
-#include "TestShell.h"
-#include "platform/WindowLayer.h"
-#include "platform/Workbook.h"
-#include "platform/WorkbookQueue.h"
-#include "resident/ResidentWindow.h"
-#include "vault/AccessPassword.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainPage.h"
-#include "workspace/MainWindow.h"
-#include "workspace/ProfileFile.h"
-#include "workspace/Store.h"
-#include "workspace/WorkFolderWindow.h"
-#include "workspace/Workspace.h"
-#include "workspace/WorkspaceSetup.h"
-
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +9,24 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
+
+#include "platform/WindowLayer.h"
+#include "platform/Workbook.h"
+#include "platform/WorkbookQueue.h"
+#include "resident/ResidentWindow.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "vault/AccessPassword.h"
+#include "workspace/AppContext.h"
+#include "workspace/MainPage.h"
+#include "workspace/MainWindow.h"
+#include "workspace/ProfileFile.h"
+#include "workspace/Store.h"
+#include "workspace/WorkFolderWindow.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
 
 namespace {
 
@@ -111,7 +111,7 @@ void MainWindowTest::closingTheWorkFolderWindowLeavesNothing() {
     MainWindow::Options options = env.options();
     options.runWorkFolderWindow = [](WorkFolderWindow& window) {
         window.folderEdit()->setText(QStringLiteral("relative/Zevrin2.1"));
-        window.save();  // refused: the window stays open ...
+        window.save();                                // refused: the window stays open ...
         return window.result() == QDialog::Accepted;  // ... and is then closed without saving
     };
     MainWindow window(env.context, options);
@@ -129,8 +129,10 @@ void MainWindowTest::workFolderWindowControls() {
     QVERIFY(window.isModal());
     auto* edit = window.findChild<QLineEdit*>(QStringLiteral("工作目录_编辑框"));
     QVERIFY(edit);
-    QCOMPARE(edit->text(), QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1")));
-    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(), QStringLiteral("选择目录："));
+    QCOMPARE(edit->text(),
+             QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1")));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
+             QStringLiteral("选择目录："));
     auto* browse = window.findChild<QPushButton*>(QStringLiteral("按钮_浏览"));
     auto* save = window.findChild<QPushButton*>(QStringLiteral("按钮_保存"));
     QVERIFY(browse && save);
@@ -285,9 +287,12 @@ void MainWindowTest::exitWritesTheKeysAndDestroysTheResidentWindow() {
     QVERIFY(!resident);
     QVERIFY(!window.isVisible());
     const QString ini = env.workspace.configFile();
-    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的书"), QStringLiteral("第几本书")), QStringLiteral("-1"));
-    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的章"), QStringLiteral("第几章")), QStringLiteral("-1"));
-    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的节"), QStringLiteral("第几节")), QStringLiteral("-1"));
+    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的书"), QStringLiteral("第几本书")),
+             QStringLiteral("-1"));
+    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的章"), QStringLiteral("第几章")),
+             QStringLiteral("-1"));
+    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的节"), QStringLiteral("第几节")),
+             QStringLiteral("-1"));
     // Now the close box really closes.
     QVERIFY(window.close());
 }
@@ -321,10 +326,12 @@ void MainWindowTest::restartRepairsTheWorkspace() {
     QVERIFY(Table::open(ws.toolTabsTable()));
     QVERIFY(Table::open(ws.toolItemsTable()));
     QVERIFY(QFileInfo(ws.toolsArea() + QStringLiteral("/常用")).isDir());
-    QCOMPARE(QFileInfo(leaveTemplate).size(), workbook::embeddedBytes(workbook::Embedded::LeaveTemplate).size());
+    QCOMPARE(QFileInfo(leaveTemplate).size(),
+             workbook::embeddedBytes(workbook::Embedded::LeaveTemplate).size());
     QVERIFY(Table::open(ws.memoTable()));
     QVERIFY(Table::open(ws.vaultTable(), QStringLiteral("246813")));
-    QCOMPARE(vault::readAccessPassword(ws.configFile()).value_or(QString()), QStringLiteral("246813"));
+    QCOMPARE(vault::readAccessPassword(ws.configFile()).value_or(QString()),
+             QStringLiteral("246813"));
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/作息"))).isDir());
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/课表"))).isDir());
 }
@@ -334,7 +341,7 @@ void MainWindowTest::startUpSemesterFollowsTheClock_data() {
     QTest::addColumn<QString>("semester");
     QTest::newRow("March") << QDate(2025, 3, 2) << "2025上期";
     QTest::newRow("September") << QDate(2025, 9, 1) << "2025下期";
-    QTest::newRow("January") << QDate(2025, 1, 5) << "2025下期";
+    QTest::newRow("January") << QDate(2025, 1, 5) << "2024下期";
 }
 
 void MainWindowTest::startUpSemesterFollowsTheClock() {

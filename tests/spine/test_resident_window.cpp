@@ -1,22 +1,22 @@
 // The resident window frame: pages, timers, idle return, activation look, hide on close.
-#include "TempWorkspace.h"
-#include "TestClock.h"
-#include "TestPrompter.h"
-#include "TestShell.h"
-#include "platform/WindowLayer.h"
-#include "platform/WorkbookQueue.h"
-#include "resident/ResidentPage.h"
-#include "resident/ResidentWindow.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainState.h"
-#include "workspace/Workspace.h"
-#include "workspace/WorkspaceSetup.h"
-
 #include <QLabel>
 #include <QScreen>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+
+#include "platform/WindowLayer.h"
+#include "platform/WorkbookQueue.h"
+#include "resident/ResidentPage.h"
+#include "resident/ResidentWindow.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "workspace/AppContext.h"
+#include "workspace/MainState.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
 
 namespace {
 struct Env {
@@ -147,6 +147,8 @@ void ResidentWindowTest::mouseOverAnyControlOfThePagesCountsAsActivity() {
     // Movement elsewhere does not count.
     for (int i = 0; i < 5; ++i) w.onIdleTick();
     QWidget other;
+    w.move(0, 0);
+    other.setGeometry(w.frameGeometry().right() + 20, 10, 80, 40);  // beside it, not over it
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
     QTest::mouseMove(&other, QPoint(5, 5));

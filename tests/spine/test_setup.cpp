@@ -1,16 +1,16 @@
 // First-run set-up and start-up repair on disk, without a display.
-#include "TempWorkspace.h"
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
 #include "platform/Workbook.h"
+#include "support/TempWorkspace.h"
 #include "vault/AccessPassword.h"
 #include "workspace/ProfileFile.h"
 #include "workspace/StartupRepair.h"
 #include "workspace/Store.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QTest>
 
 namespace {
 bool isDir(const QString& p) {
@@ -43,8 +43,10 @@ void SetupTest::browseNamesAFolderInsideTheChosenOne_data() {
     QTest::addColumn<QString>("picked");
     QTest::addColumn<QString>("expected");
     QTest::newRow("cancelled") << QString() << QString();
-    QTest::newRow("folder") << "/home/t/docs" << "/home/t/docs/Zevrin2.1/";
-    QTest::newRow("root") << "/" << "/Zevrin2.1/";
+    QTest::newRow("folder") << "/home/t/docs"
+                            << "/home/t/docs/Zevrin2.1/";
+    QTest::newRow("root") << "/"
+                          << "/Zevrin2.1/";
 }
 
 void SetupTest::browseNamesAFolderInsideTheChosenOne() {
@@ -92,8 +94,9 @@ void SetupTest::laysOutBothTreesTablesAndKeys() {
     const QString ini = ws.configFile();
     const QStringList keys = {Workspace::kToolsKey, Workspace::kClassKey, Workspace::kLessonsKey,
                               Workspace::kPersonalKey, Workspace::kSettingsKey};
-    const QStringList areas = {QStringLiteral("我的工具"), QStringLiteral("班级管理"), QStringLiteral("备课管理"),
-                               QStringLiteral("个人资源"), QStringLiteral("系统设置")};
+    const QStringList areas = {QStringLiteral("我的工具"), QStringLiteral("班级管理"),
+                               QStringLiteral("备课管理"), QStringLiteral("个人资源"),
+                               QStringLiteral("系统设置")};
     for (int i = 0; i < keys.size(); ++i)
         QCOMPARE(profile::read(ini, Workspace::kSectionFolders, keys[i]),
                  QDir::toNativeSeparators(work + u'/' + areas[i]));
@@ -101,16 +104,16 @@ void SetupTest::laysOutBothTreesTablesAndKeys() {
     QVERIFY(!QFileInfo::exists(ini + QStringLiteral(".part")));
 
     // Program folder.
-    for (const char* folder : {"tools", "class", "备课管理", "个人资源/备忘", "个人资源/加班", "个人资源/密码箱",
-                               "系统设置/作息", "系统设置/课表"})
+    for (const char* folder : {"tools", "class", "备课管理", "个人资源/备忘", "个人资源/加班",
+                               "个人资源/密码箱", "系统设置/作息", "系统设置/课表"})
         QVERIFY2(isDir(ws.program(QString::fromUtf8(folder))), folder);
     auto tabs = Table::open(ws.toolTabsTable());
     QVERIFY(tabs);
     QCOMPARE(tabs->count(), 1);
     QCOMPARE(tabs->integer(1, QStringLiteral("序号")), 1);
     QCOMPARE(tabs->text(1, QStringLiteral("一级")), QStringLiteral("常用"));
-    for (const char* table : {"备课管理/备课_书名.edb", "备课管理/备课_章名.edb", "备课管理/备课_节名.edb",
-                              "备课管理/备课_文件名.edb"})
+    for (const char* table : {"备课管理/备课_书名.edb", "备课管理/备课_章名.edb",
+                              "备课管理/备课_节名.edb", "备课管理/备课_文件名.edb"})
         QVERIFY2(Table::open(ws.program(QString::fromUtf8(table))), table);
     QVERIFY(Table::open(ws.memoTable()));
     QVERIFY(Table::open(ws.overtimeTable()));
@@ -121,12 +124,14 @@ void SetupTest::laysOutBothTreesTablesAndKeys() {
     QVERIFY(isFile(ws.program(QStringLiteral("系统设置/课表/默认课表.xlsx"))));
 
     // Work folder.
-    for (const char* folder : {"我的工具/常用", "班级管理/花名册", "班级管理/请假管理", "班级管理/违纪处理", "备课管理",
-                               "个人资源/加班", "个人资源/密码箱", "系统设置/课表设置/课表", "系统设置/课表设置/作息"})
+    for (const char* folder :
+         {"我的工具/常用", "班级管理/花名册", "班级管理/请假管理", "班级管理/违纪处理", "备课管理",
+          "个人资源/加班", "个人资源/密码箱", "系统设置/课表设置/课表", "系统设置/课表设置/作息"})
         QVERIFY2(isDir(work + u'/' + QString::fromUtf8(folder)), folder);
     const QString scheduleCopy = work + QStringLiteral("/系统设置/课表设置/作息/作息时间.xlsx");
     QVERIFY(isFile(scheduleCopy));
-    QCOMPARE(workbook::readFirstSheet(scheduleCopy).grid.cell(QStringLiteral("B1")), QStringLiteral("夏季"));
+    QCOMPARE(workbook::readFirstSheet(scheduleCopy).grid.cell(QStringLiteral("B1")),
+             QStringLiteral("夏季"));
     QVERIFY(!QFileInfo::exists(work + QStringLiteral("/系统设置/课表设置/课表/默认课表.xlsx")));
 }
 
@@ -155,8 +160,10 @@ void SetupTest::leavesNoWorkspaceWhenTheProgramFolderRefusesWrites() {
     QFile::setPermissions(tw.programDir(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     Workspace ws(tw.programDir());
     const setup::Result result = setup::firstRunSetUp(ws, tw.workDir());
-    QFile::setPermissions(tw.programDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (QFileInfo(tw.programDir()).isWritable() && result.ok) QSKIP("running with rights that ignore permissions");
+    QFile::setPermissions(tw.programDir(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (QFileInfo(tw.programDir()).isWritable() && result.ok)
+        QSKIP("running with rights that ignore permissions");
     QVERIFY(!result.ok);
     QVERIFY(!result.message.isEmpty());
     QVERIFY(!QFileInfo::exists(ws.configFile()));
@@ -170,7 +177,8 @@ void SetupTest::repairBringsBackToolsPersonalAndTemplates() {
     const QString rosterTemplate = ws.program(QStringLiteral("class/花名册模板.xlsx"));
     QVERIFY(isFile(rosterTemplate));
 
-    // The user changed the access password, then lost the personal folder, the tools and a template.
+    // The user changed the access password, then lost the personal folder, the tools and a
+    // template.
     {
         auto vaultTable = Table::open(ws.vaultTable(), QStringLiteral("246813"));
         QVERIFY(vaultTable && vaultTable->setPassword(QStringLiteral("neu")));
@@ -190,12 +198,15 @@ void SetupTest::repairBringsBackToolsPersonalAndTemplates() {
     auto items = Table::open(ws.toolItemsTable());
     QVERIFY(items);
     QCOMPARE(items->count(), 0);
-    QCOMPARE(QFileInfo(rosterTemplate).size(), workbook::embeddedBytes(workbook::Embedded::RosterTemplate).size());
-    QCOMPARE(workbook::readFirstSheet(rosterTemplate).grid.cell(QStringLiteral("B1")), QStringLiteral("姓名"));
+    QCOMPARE(QFileInfo(rosterTemplate).size(),
+             workbook::embeddedBytes(workbook::Embedded::RosterTemplate).size());
+    QCOMPARE(workbook::readFirstSheet(rosterTemplate).grid.cell(QStringLiteral("B1")),
+             QStringLiteral("姓名"));
     QVERIFY(Table::open(ws.memoTable()));
     QVERIFY(Table::open(ws.overtimeTable()));
     QVERIFY(Table::open(ws.vaultTable(), QStringLiteral("246813")));
-    QCOMPARE(vault::readAccessPassword(ws.configFile()).value_or(QString()), QStringLiteral("246813"));
+    QCOMPARE(vault::readAccessPassword(ws.configFile()).value_or(QString()),
+             QStringLiteral("246813"));
 
     // An intact personal folder is left alone: the changed password stays.
     QVERIFY(vault::writeAccessPassword(ws.configFile(), QStringLiteral("neu")));
@@ -210,10 +221,11 @@ void SetupTest::semesterOffersFollowTheMonth_data() {
     QTest::addColumn<QStringList>("leave");
     const QStringList first = {"2022上期", "2022下期", "2023上期", "2023下期", "2024上期"};
     QTest::newRow("March") << QDate(2024, 3, 1) << first << "2024上期" << QStringList{"2024上期"};
-    QTest::newRow("September") << QDate(2024, 9, 1) << (first + QStringList{"2024下期"}) << "2024下期"
-                               << QStringList{"2024上期", "2024下期"};
-    QTest::newRow("January") << QDate(2024, 1, 10) << (first + QStringList{"2024下期"}) << "2024下期"
-                             << QStringList{"2024上期", "2024下期"};
+    QTest::newRow("September") << QDate(2024, 9, 1) << (first + QStringList{"2024下期"})
+                               << "2024下期" << QStringList{"2024上期", "2024下期"};
+    // January still belongs to the autumn term that began the September before.
+    QTest::newRow("January") << QDate(2024, 1, 10) << first << "2023下期"
+                             << QStringList{"2023下期", "2024上期"};
     QTest::newRow("August") << QDate(2024, 8, 31) << first << "2024上期" << QStringList{"2024上期"};
 }
 
@@ -238,16 +250,19 @@ void SetupTest::semesterOffersFollowTheMonth() {
 
     const SemesterOffer leaveOffer = startup::prepareLeaveSemesters(ws, today);
     QCOMPARE(leaveOffer.labels, leave);
-    QCOMPARE(leaveOffer.selectedLabel(), leave.last());
-    for (const QString& label : leave) QVERIFY(isDir(ws.classArea() + QStringLiteral("/请假管理/") + label));
-    QVERIFY(Table::open(ws.leaveTable(leave.last())));
+    QCOMPARE(leaveOffer.selectedLabel(), selected);
+    for (const QString& label : leave)
+        QVERIFY(isDir(ws.classArea() + QStringLiteral("/请假管理/") + label));
+    QVERIFY(Table::open(ws.leaveTable(selected)));
 }
 
 void SetupTest::emptyAreasNeverReachTheRoot() {
-    // A configuration file without the folder keys (edited by hand) must not send the repair to "/".
+    // A configuration file without the folder keys (edited by hand) must not send the repair to
+    // "/".
     TempWorkspace tw;
     Workspace ws(tw.programDir());
-    profile::write(ws.configFile(), QStringLiteral("皮肤"), QStringLiteral("选择的皮肤"), QString());
+    profile::write(ws.configFile(), QStringLiteral("皮肤"), QStringLiteral("选择的皮肤"),
+                   QString());
     ws.loadAreas();
     QVERIFY(ws.classArea().isEmpty());
     startup::repairToolsArea(ws);
@@ -267,7 +282,8 @@ void SetupTest::outlineSelectionRoundTrips() {
     QCOMPARE(s.book, 1);
     QCOMPARE(s.chapter, 0);
     QCOMPARE(s.section, -1);
-    QCOMPARE(profile::read(ws.configFile(), QStringLiteral("退出时选中的书"), QStringLiteral("第几本书")),
+    QCOMPARE(profile::read(ws.configFile(), QStringLiteral("退出时选中的书"),
+                           QStringLiteral("第几本书")),
              QStringLiteral("1"));
 }
 

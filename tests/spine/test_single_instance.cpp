@@ -1,22 +1,23 @@
 // One instance per user: a second start brings the first forward and ends with 0; a lock left by a
 // crashed instance never blocks a start. The second and the crashed instance are real processes:
 // this test program started again in a helper role.
-#include "TempWorkspace.h"
-#include "TestClock.h"
-#include "TestPrompter.h"
-#include "TestShell.h"
-#include "platform/SingleInstance.h"
-#include "platform/WorkbookQueue.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainWindow.h"
-#include "workspace/Workspace.h"
-#include "workspace/WorkspaceSetup.h"
-
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
 #include <QTest>
 #include <QUuid>
+
+#include "platform/SingleInstance.h"
+#include "platform/WorkbookQueue.h"
+#include "resident/ResidentWindow.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "workspace/AppContext.h"
+#include "workspace/MainWindow.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
 
 namespace {
 const char* kRoleVariable = "ZEVRIN_TEST_INSTANCE_ROLE";  // "second:<key>" or "hold:<key>"
@@ -118,7 +119,8 @@ void SingleInstanceTest::aRunningInstanceKeepsItsLockForever() {
     QVERIFY(first.claim());
     QFile lock(first.lockFilePath());
     QVERIFY(lock.open(QIODevice::ReadWrite));
-    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-30), QFileDevice::FileModificationTime));
+    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-30),
+                             QFileDevice::FileModificationTime));
     lock.close();
 
     QProcess second;
