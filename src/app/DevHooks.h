@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "resident/ResidentWindow.h"
@@ -24,6 +25,9 @@ inline void afterStartUp(MainWindow& window) {
         QDir().mkpath(folder);
         window.show();
         window.grab().save(folder + QStringLiteral("/main-window.png"));
+        window.navigation()->setCurrentIndex(MainWindow::PageSettings);
+        window.grab().save(folder + QStringLiteral("/main-window-settings.png"));
+        window.navigation()->setCurrentIndex(MainWindow::PageTools);
         if (ResidentWindow* resident = window.residentWindow())
             resident->grab().save(folder + QStringLiteral("/resident-window.png"));
         window.exitProgram();

@@ -16,10 +16,12 @@ namespace {
 
 const QByteArray kActivate = QByteArrayLiteral("activate\n");
 
-QString userName() {
+// Who runs the program: the account name where the environment tells it, and the home folder,
+// which tells accounts apart even where it does not (a service or a bare root shell).
+QString userIdentity() {
     QString name = qEnvironmentVariable("USER");
     if (name.isEmpty()) name = qEnvironmentVariable("USERNAME");
-    return name;
+    return name + u'\n' + QDir::homePath();
 }
 
 // Where the lock lives: a folder only this user can write to, so nobody else can hold the lock on
@@ -42,7 +44,7 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultKey() {
     const QByteArray user =
-        QCryptographicHash::hash(userName().toUtf8(), QCryptographicHash::Sha1).toHex();
+        QCryptographicHash::hash(userIdentity().toUtf8(), QCryptographicHash::Sha1).toHex();
     return QStringLiteral("Zevrin2.1-") + QString::fromLatin1(user.left(16));
 }
 
