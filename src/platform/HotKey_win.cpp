@@ -36,7 +36,7 @@ public:
         if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG")
             return false;
         const MSG* msg = static_cast<const MSG*>(message);
-        if (msg->message != WM_HOTKEY || msg->wParam != kHotKeyId) return false;
+        if (msg->message != WM_HOTKEY || msg->wParam != WPARAM(kHotKeyId)) return false;
         m_fire();
         return true;
     }
