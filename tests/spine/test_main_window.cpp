@@ -72,6 +72,7 @@ private slots:
     void closingTheWorkFolderWindowLeavesNothing();
     void workFolderWindowControls();
     void layoutAndNames();
+    void runsWithoutAGlobalKeyAndSaysNothing();
     void pagesReachTheStatusBarAndHideTheWindow();
     void closeBoxHides();
     void toggleForms();
@@ -180,6 +181,19 @@ void MainWindowTest::layoutAndNames() {
     for (QAction* a : window.trayMenu()->actions())
         if (!a->isSeparator()) items << a->text();
     QCOMPARE(items, (QStringList{"显示程序", "关闭课表窗口", "退出程序"}));
+}
+
+void MainWindowTest::runsWithoutAGlobalKeyAndSaysNothing() {
+    // The offscreen platform, like Wayland, has no global keys.
+    Env env;
+    env.setUpWorkspace();
+    MainWindow::Options options = env.options();
+    options.useHotKey = true;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    QVERIFY(!window.hotKeyRegistered());
+    QVERIFY(env.prompter.messages.isEmpty());
+    QVERIFY(window.isVisible());
 }
 
 void MainWindowTest::pagesReachTheStatusBarAndHideTheWindow() {
