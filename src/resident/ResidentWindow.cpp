@@ -10,6 +10,7 @@
 
 #include "platform/WindowLayer.h"
 #include "resident/ResidentPlaceholderPage.h"
+#include "resident/TimetablePage.h"
 #include "workspace/AppContext.h"
 #include "workspace/MainState.h"
 #include "workspace/Workspace.h"
@@ -18,8 +19,8 @@
 // Each factory makes one page; a feature puts its real page in place of the placeholder here.
 namespace {
 
-ResidentPage* makeTimetablePage(AppContext&, MainState&, QWidget* parent) {
-    return new ResidentPlaceholderPage(QStringLiteral("课表"), parent);
+ResidentPage* makeTimetablePage(AppContext& context, MainState&, QWidget* parent) {
+    return new TimetablePage(context, parent);
 }
 ResidentPage* makeMemoPage(AppContext&, MainState&, QWidget* parent) {
     return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
