@@ -4,22 +4,27 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "TimetableFixtures.h"
 #include "platform/FileLock.h"
 #include "platform/Workbook.h"
 #include "platform/WorkbookQueue.h"
+#include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
 #include "workspace/AppContext.h"
+#include "workspace/MainState.h"
 #include "workspace/ProfileFile.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
 
 using namespace timetable;
 
@@ -146,6 +151,7 @@ private slots:
     void editWaitsForTheLockFileThenReloads();
     void editScheduleRefreshesTimesButNotTheHighlight();
     void withoutWorkFolderNothingIsReadOrWritten();
+    void residentWindowRunsThePage();
     void screenshot();
 };
 
@@ -495,20 +501,55 @@ void TimetablePageTest::withoutWorkFolderNothingIsReadOrWritten() {
     page->saveSettings();
 }
 
-// Not a check: with ZEVRIN_SCREENSHOT=<file.png> it saves a picture of the page for the docs.
+// The page inside the real window: it fits the window's fixed size, the window's timer drives the
+// highlight, and the window's destruction stores what the page shows.
+void TimetablePageTest::residentWindowRunsThePage() {
+    Env env;
+    QVERIFY(setup::firstRunSetUp(env.workspace, env.tmp.workDir()).ok);
+    env.fill();
+    env.setSetting(QStringLiteral("启动课表"), QStringLiteral("二班"));
+    env.clock.set(friday(8, 10));
+    MainState state;
+    {
+        ResidentWindow window(env.ctx, state);
+        window.startUp();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(window.size(), QSize(600, 513));
+        auto* page = qobject_cast<TimetablePage*>(window.page(ResidentWindow::Timetable));
+        QVERIFY(page);
+        QVERIFY(page->isVisible());
+        QCOMPARE(lessonsShown(page), lessonsOf(QStringLiteral("乙")));
+        QCOMPARE(page->periodState(), (PeriodState{2, false}));
+        auto* timer = window.findChild<QTimer*>(QStringLiteral("常驻窗口_课表_时钟"));
+        QVERIFY(timer && timer->isActive());
+        env.clock.set(friday(8, 50));
+        QTRY_COMPARE(page->periodState(), (PeriodState{3, true}));
+        button(page, "冬季")->click();
+        names(page)->setCurrentIndex(names(page)->findText(QStringLiteral("一班")));
+    }
+    QCOMPARE(env.setting(QStringLiteral("作息季节")), QStringLiteral("冬季"));
+    QCOMPARE(env.setting(QStringLiteral("启动课表")), QStringLiteral("一班"));
+}
+
+// Not a check: with ZEVRIN_SCREENSHOT=<file.png> it saves a picture of the resident window with a
+// filled timetable for the docs.
 void TimetablePageTest::screenshot() {
     const QString target = qEnvironmentVariable("ZEVRIN_SCREENSHOT");
     if (target.isEmpty()) QSKIP("set ZEVRIN_SCREENSHOT to a .png path to take a picture");
     Env env;
+    QVERIFY(setup::firstRunSetUp(env.workspace, env.tmp.workDir()).ok);
     env.fill();
     QVERIFY(fixtures::writeWorkbook(env.timetable(QStringLiteral("高一(3)班")),
                                     fixtures::schoolWeekCells()));
     env.setSetting(QStringLiteral("启动课表"), QStringLiteral("高一(3)班"));
     env.clock.set(friday(10, 20));
-    auto page = env.startPage();
-    page->resize(588, 476);
-    page->show();
-    QVERIFY(page->grab().save(target));
+    MainState state;
+    ResidentWindow window(env.ctx, state);
+    window.startUp();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.grab().save(target));
 }
 
 QTEST_MAIN(TimetablePageTest)
