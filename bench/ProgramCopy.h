@@ -9,6 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "platform/Workbook.h"
+#include "resident/Schedule.h"
+#include "workspace/ProfileFile.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 
@@ -24,6 +27,7 @@ public:
         m_ok = QFile::copy(built, executable());
         Workspace workspace(programDir());
         m_ok = m_ok && setup::firstRunSetUp(workspace, m_dir.path() + QStringLiteral("/work")).ok;
+        m_ok = m_ok && fillTimetable(workspace);
     }
 
     bool ok() const { return m_ok; }
@@ -46,6 +50,47 @@ public:
     }
 
 private:
+    // A school day of times and a week of lessons, chosen at start, so the resident window shows a
+    // loaded timetable with a highlighted period as it does for a teacher.
+    static bool fillTimetable(const Workspace& workspace) {
+        const QString area = workspace.settingsArea() + QStringLiteral("/课表设置");
+        const QStringList periods = timetable::periodNames();
+        workbook::ListExport schedule{QStringLiteral("作息时间"), {QStringLiteral("节次")}, {}};
+        for (int c = 0; c < 2; ++c)
+            schedule.columns << QStringLiteral("上课小时") << QStringLiteral("上课分钟")
+                             << QStringLiteral("下课小时") << QStringLiteral("下课分钟")
+                             << QString();
+        // Forty-minute periods from 6:40 on, ten minutes apart; winter starts half an hour later.
+        for (int k = 0; k < periods.size(); ++k) {
+            QStringList row{periods[k]};
+            for (int shift : {0, 30}) {
+                const int start = 6 * 60 + 40 + k * 50 + shift, end = start + 40;
+                row << QString::number(start / 60) << QString::number(start % 60)
+                    << QString::number(end / 60) << QString::number(end % 60) << QString();
+            }
+            schedule.rows << row;
+        }
+        // The timetable's lessons sit in rows 2 to 18: the export's column titles are row 2.
+        const QStringList subjects{QStringLiteral("语文"), QStringLiteral("数学"),
+                                   QStringLiteral("英语"), QStringLiteral("物理"),
+                                   QStringLiteral("化学"), QStringLiteral("生物"),
+                                   QStringLiteral("历史")};
+        workbook::ListExport week{QStringLiteral("节次"), {}, {}};
+        for (int k = 0; k < periods.size(); ++k) {
+            QStringList row{periods[k]};
+            for (int d = 0; d < 7; ++d) row << subjects[(k + d) % subjects.size()];
+            if (k == 0)
+                week.columns = row;
+            else
+                week.rows << row;
+        }
+        QFile::remove(area + QStringLiteral("/作息/作息时间.xlsx"));
+        return workbook::exportList(area + QStringLiteral("/作息/作息时间.xlsx"), schedule) &&
+               workbook::exportList(area + QStringLiteral("/课表/高一(3)班.xlsx"), week) &&
+               profile::write(workspace.configFile(), QStringLiteral("课表"),
+                              QStringLiteral("启动课表"), QStringLiteral("高一(3)班"));
+    }
+
     QTemporaryDir m_dir;
     bool m_ok = false;
 };

@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -43,6 +44,28 @@ QFont fontOfHeight(QFont font, int height) {
     return font;
 }
 
+// A time such as "14:10-14:50" at the marked period's height is wider than its column. The cell
+// keeps its font; only the drawing shrinks text that would otherwise be cut off at both ends.
+class FitTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const int room = option->rect.width() - 4;
+        const int width = option->fontMetrics.horizontalAdvance(option->text);
+        if (room <= 0 || width <= room) return;
+        QFont font = option->font;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(qMax(1, font.pixelSize() * room / width));
+        else
+            font.setPointSizeF(qMax(1.0, font.pointSizeF() * room / width));
+        option->font = font;
+        option->fontMetrics = QFontMetrics(font);
+    }
+};
+
 QPushButton* makeButton(const QString& name, const QString& caption, QWidget* parent) {
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
@@ -54,6 +77,7 @@ QPushButton* makeButton(const QString& name, const QString& caption, QWidget* pa
 TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(parent), m_ctx(ctx) {
     m_grid = new QTableWidget(kGridRows, kGridColumns, this);
     m_grid->setObjectName(QStringLiteral("常驻窗口_课表_高级表格"));
+    m_grid->setItemDelegate(new FitTextDelegate(m_grid));
     m_grid->horizontalHeader()->hide();
     m_grid->verticalHeader()->hide();
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

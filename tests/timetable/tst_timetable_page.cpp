@@ -543,7 +543,7 @@ void TimetablePageTest::screenshot() {
     QVERIFY(fixtures::writeWorkbook(env.timetable(QStringLiteral("高一(3)班")),
                                     fixtures::schoolWeekCells()));
     env.setSetting(QStringLiteral("启动课表"), QStringLiteral("高一(3)班"));
-    env.clock.set(friday(10, 20));
+    env.clock.set(friday(14, 20));
     MainState state;
     ResidentWindow window(env.ctx, state);
     window.startUp();
