@@ -69,7 +69,9 @@ QString saveCheck(const QStringList& boxes, EditMode mode) {
 
 QString storedValue(int field, const QString& text) {
     if (field == Address || field == Remark) return text;
-    QString value = text;
+    // The two numbers are checked in half-width form, and their fields hold exactly that many
+    // bytes: stored full-width, an accepted number would be cut in half.
+    QString value = (field == IdNumber || field == StudentNumber) ? gbk::toHalfWidth(text) : text;
     value.remove(u' ');
     return value;
 }

@@ -68,7 +68,8 @@ enum class EditMode { Add, Modify };
 // `boxes` holds the editor's fifteen texts in field order.
 QString saveCheck(const QStringList& boxes, EditMode mode);
 
-// What is stored for a box: the text without spaces, except the address and the remark.
+// What is stored for a box: the text without spaces, except the address and the remark. The
+// identity and student numbers are stored in half-width form.
 QString storedValue(int field, const QString& text);
 // A full record from the editor's boxes with `number` as 序号.
 Record recordFromBoxes(int number, const QStringList& boxes);
