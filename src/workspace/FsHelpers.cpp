@@ -252,20 +252,37 @@ bool isDrivePath(const QString& path, bool excludeRoot) {
 
 bool isRoot(const QString& path) {
     if (path.isEmpty()) return false;
-    // "C:\a\.." is a root as much as "C:\" is.
-    const QString clean = QDir::cleanPath(slashes(path));
-    if (clean == QLatin1String("/")) return true;
-    static const QRegularExpression driveRoot(QStringLiteral("^[A-Za-z]:/?$"));
-    return driveRoot.match(clean).hasMatch();
+    // Resolved by text, the same on every system: "C:\a\.." and "C:\..\.." name the root as
+    // much as "C:\" does, since nothing lies above a root.
+    const QString p = slashes(path);
+    QString prefix;
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter() && p[0].unicode() < 0x80) {
+        prefix = p.left(2);
+    } else if (!p.startsWith(u'/')) {
+        return false;  // relative: not a root, and not something we can resolve
+    }
+    int depth = 0;
+    const QStringList parts = p.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == QLatin1String("..")) {
+            depth = std::max(0, depth - 1);
+        } else if (part != QLatin1String(".")) {
+            ++depth;
+        }
+    }
+    return depth == 0;
 }
 
 bool emptyFolder(const QString& folder) {
     if (!isDrivePath(folder, true)) return false;
     const QFileInfo info(slashes(folder));
     if (!isRealFolder(info)) return false;
+    // What the path really names: "/tmp/link/" may stand for "/".
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || isRoot(canonical) || QDir(canonical).isRoot()) return false;
     // The contents go, the folder itself stays: a folder held open elsewhere is still emptied, and
     // its permissions and owner stay as they were.
-    QDir dir(info.absoluteFilePath());
+    QDir dir(canonical);
     bool ok = true;
     const QFileInfoList entries = dir.entryInfoList(
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);

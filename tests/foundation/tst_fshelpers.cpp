@@ -97,6 +97,7 @@ private slots:
         QTest::newRow("root") << "C:\\" << true << false;
         QTest::newRow("root, doubled") << "C:\\\\" << true << false;
         QTest::newRow("root through ..") << "C:\\a\\.." << true << false;
+        QTest::newRow("above the root") << "C:\\..\\.." << true << false;
         QTest::newRow("no separator") << "C:" << false << false;
         QTest::newRow("digit") << "1:\\a" << false << false;
         QTest::newRow("empty") << "" << false << false;
@@ -118,6 +119,7 @@ private slots:
         QTest::newRow("root") << "/" << true << false;
         QTest::newRow("doubled root") << "//" << true << false;
         QTest::newRow("root through ..") << "/tmp/.." << true << false;
+        QTest::newRow("above the root") << "/../.." << true << false;
         QTest::newRow("absolute") << "/home/u/Zevrin2.1" << true << true;
         QTest::newRow("backslashes") << "\\home\\u" << true << true;
         QTest::newRow("relative") << "work/a" << false << false;
