@@ -54,11 +54,15 @@ void write(AppContext& ctx, QObject* context, const QString& path, workbook::Lis
         },
         [prompter, path, finished = std::move(finished)](Outcome outcome) {
             if (!outcome.ok) {
-                QString text = QStringLiteral("导出失败，文件没有写成：\n%1")
-                                   .arg(QDir::toNativeSeparators(path));
-                if (!outcome.error.isEmpty()) text += u'\n' + outcome.error;
-                text += QStringLiteral("\n请确认该文件没有在其他程序中打开，并且目录可以写入。");
-                prompter->message(text);
+                // The workbook layer's error names the file and the reason.
+                const QString reason =
+                    outcome.error.isEmpty()
+                        ? QStringLiteral("无法写入“%1”。").arg(QDir::toNativeSeparators(path))
+                        : outcome.error;
+                prompter->message(
+                    QStringLiteral(
+                        "导出失败！\n%1\n请确认该文件没有在其他程序中打开，并且目录可以写入。")
+                        .arg(reason));
             }
             if (finished) finished(outcome.ok);
         });

@@ -17,10 +17,6 @@
 #include <memory>
 
 #include "SheetWriter.h"
-#include "support/TempWorkspace.h"
-#include "support/TestClock.h"
-#include "support/TestPrompter.h"
-#include "support/TestShell.h"
 #include "classes/ClassPage.h"
 #include "classes/RecordEditor.h"
 #include "classes/RosterImport.h"
@@ -28,6 +24,10 @@
 #include "classes/RosterTable.h"
 #include "platform/Workbook.h"
 #include "platform/WorkbookQueue.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
 #include "workspace/AppContext.h"
 #include "workspace/MainState.h"
 #include "workspace/Workspace.h"
@@ -51,6 +51,7 @@ struct Fixture {
     explicit Fixture(int students = 0) {
         workspace.setAreasFromWorkFolder(tmp.workDir());
         shell.desktop = tmp.root() + QStringLiteral("/desktop");
+        QDir().mkpath(shell.desktop);
         if (students > 0) seed(QStringLiteral("2024上期"), students);
         page = std::make_unique<ClassPage>(ctx, state);
         page->resize(700, 500);
