@@ -149,33 +149,16 @@ QString ClassPage::tablePath() const {
 }
 
 void ClassPage::startUp() {
-    const Workspace& ws = m_ctx.workspace;
-    QDir().mkpath(ws.program(QStringLiteral("class")));
-    if (!QFileInfo(ws.classArea()).isDir()) {
-        for (const char16_t* sub : {u"花名册", u"请假管理", u"违纪处理"})
-            QDir().mkpath(ws.classArea() + u'/' + QString::fromUtf16(sub));
-    }
-    workbook::writeEmbedded(workbook::Embedded::RosterTemplate,
-                            ws.program(QStringLiteral("class/花名册模板.xlsx")));
-    workbook::writeEmbedded(workbook::Embedded::LeaveTemplate,
-                            ws.program(QStringLiteral("class/请假管理.xlsx")));
-
+    // The start-up repair has made the class folders, the templates, the offered semesters'
+    // folders and the start-up semester's table by now; this page fills its controls.
     const SemesterOffer offer = rosterSemesters(m_ctx.clock.now().date());
     m_semesters->clear();
     m_semesters->addItems(offer.labels);
     m_semesters->setCurrentIndex(offer.selected);
-    // A semester's table folder is made together with its work folder.
-    for (const QString& label : offer.labels) {
-        const QString folder = semesterFolder(ws, label);
-        if (QFileInfo(folder).isDir()) continue;
-        QDir().mkpath(folder);
-        QDir().mkpath(ws.program(QStringLiteral("class/") + label));
-    }
 
     const QString startup = offer.selectedLabel();
     m_state.startupSemester = startup;
-    m_state.currentFolder = semesterFolder(ws, startup);
-    ensureTable(ws.rosterTable(startup));
+    m_state.currentFolder = semesterFolder(m_ctx.workspace, startup);
     showRoster();
 }
 
@@ -270,9 +253,7 @@ void ClassPage::downloadTemplate() {
 }
 
 void ClassPage::openFolder() {
-    const QString folder = semesterFolder(m_ctx.workspace, semester());
-    QDir().mkpath(folder);
-    m_ctx.shell.explore(folder);
+    m_ctx.shell.explore(semesterFolder(m_ctx.workspace, semester()));
 }
 
 void ClassPage::importRoster() {

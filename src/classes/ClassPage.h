@@ -18,7 +18,7 @@ class ClassPage : public MainPage {
 public:
     ClassPage(AppContext& ctx, MainState& state, QWidget* parent = nullptr);
 
-    // Class folders, templates, the offered semesters and the start-up semester's roster.
+    // The offered semesters, the start-up semester and its roster.
     void startUp() override;
     // Back to the roster tab; the state points at the semester in the box.
     void pageShown() override;

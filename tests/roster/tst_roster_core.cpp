@@ -4,10 +4,10 @@
 #include <QtTest>
 
 #include "SheetWriter.h"
-#include "support/TempWorkspace.h"
 #include "classes/RosterImport.h"
 #include "classes/RosterRules.h"
 #include "classes/RosterTable.h"
+#include "support/TempWorkspace.h"
 #include "workspace/Store.h"
 
 using namespace roster;

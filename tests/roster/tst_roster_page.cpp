@@ -203,15 +203,6 @@ void TestRosterPage::startUpOffersSemestersAndShowsRoster() {
     QCOMPARE(f.list()->columnWidth(3), 200);
     QCOMPARE(f.list()->columnWidth(7), 150);
     QCOMPARE(f.columnTexts(Number), (QStringList{"1", "2", "3"}));
-
-    for (const QString& label : labels) {
-        QVERIFY(QFileInfo(semesterFolder(f.workspace, label)).isDir());
-        QVERIFY(QFileInfo(f.workspace.program("class/" + label)).isDir());
-    }
-    for (const char* sub : {"花名册", "请假管理", "违纪处理"})
-        QVERIFY(QFileInfo(f.workspace.classArea() + "/" + QString::fromUtf8(sub)).isDir());
-    QVERIFY(QFileInfo::exists(f.workspace.program("class/花名册模板.xlsx")));
-    QVERIFY(QFileInfo::exists(f.workspace.program("class/请假管理.xlsx")));
 }
 
 void TestRosterPage::pageRefreshPointsAtTheSemesterInTheBox() {
