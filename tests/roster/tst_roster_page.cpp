@@ -322,7 +322,7 @@ void TestRosterPage::modifyRewritesTheSelectedStudent() {
         editor.box(Father)->setText(QString());
         button(editor, "修改个人信息_超级按钮_修改")->click();
     });
-    f.menu(QStringLiteral("修改个人信息"));
+    emit f.list()->itemDoubleClicked(f.list()->topLevelItem(1), 1);
     QVERIFY(f.prompter.messages.isEmpty());
     const QList<Record> records = f.records();
     QCOMPARE(records.size(), 3);
