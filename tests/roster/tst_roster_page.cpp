@@ -30,7 +30,10 @@
 #include "support/TestShell.h"
 #include "workspace/AppContext.h"
 #include "workspace/MainState.h"
+#include "workspace/MainWindow.h"
+#include "workspace/Semester.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
 
 using namespace roster;
 
@@ -59,8 +62,10 @@ struct Fixture {
     }
 
     void seed(const QString& semester, int students) {
-        QList<QStringList> rows = sheets::roster(students);
-        QVERIFY(replaceRoster(workspace.rosterTable(semester), checkSheet(grid(rows)).records));
+        QVERIFY(replaceRoster(workspace.rosterTable(semester), records(sheets::roster(students))));
+    }
+    static QList<Record> records(const QList<QStringList>& sheetRows) {
+        return checkSheet(grid(sheetRows)).records;
     }
     static workbook::Grid grid(const QList<QStringList>& rows) {
         workbook::Grid g;
@@ -180,6 +185,7 @@ private slots:
     void exportFailureIsReported();
     void downloadTemplateToDesktop();
     void openFolderExploresTheSemesterFolder();
+    void mainWindowStartsTheRosterAsPageOne();
 };
 
 void TestRosterPage::startUpOffersSemestersAndShowsRoster() {
@@ -554,6 +560,36 @@ void TestRosterPage::openFolderExploresTheSemesterFolder() {
     f.menu(QStringLiteral("打开文件夹"));
     QCOMPARE(f.shell.explored,
              QStringList{semesterFolder(f.workspace, QStringLiteral("2023上期"))});
+}
+
+void TestRosterPage::mainWindowStartsTheRosterAsPageOne() {
+    TempWorkspace tmp;
+    Workspace workspace(tmp.programDir());
+    TestPrompter prompter;
+    TestClock clock(QDateTime(QDate(2024, 9, 2), QTime(8, 0)));
+    TestShell shell;
+    WorkbookQueue queue;
+    AppContext ctx{workspace, prompter, clock, shell, queue};
+    QVERIFY(setup::firstRunSetUp(workspace, tmp.workDir()).ok);
+    const QString semester = QStringLiteral("2024下期");
+    QDir().mkpath(workspace.program("class/" + semester));
+    QVERIFY(replaceRoster(workspace.rosterTable(semester), Fixture::records(sheets::roster(3))));
+
+    MainWindow::Options options;
+    options.trayAvailable = false;
+    options.useHotKey = false;
+    MainWindow window(ctx, options);
+    QVERIFY(window.startUp());
+    auto* page = qobject_cast<ClassPage*>(window.page(MainWindow::PageClass));
+    QVERIFY(page);
+    QCOMPARE(page->semester(), semester);
+    QCOMPARE(window.state().startupSemester, semester);
+    QCOMPARE(window.state().currentSemesterNames, (QStringList{"学生1", "学生2", "学生3"}));
+
+    window.navigation()->setCurrentIndex(MainWindow::PageClass);
+    QCOMPARE(window.state().currentListTable, workspace.rosterTable(semester));
+    QCOMPARE(window.state().currentFolder, semesterFolder(workspace, semester));
+    QVERIFY(prompter.messages.isEmpty());
 }
 
 QTEST_MAIN(TestRosterPage)
