@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "appearance/SettingsPage.h"
+#include "classes/ClassPage.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
@@ -41,8 +42,8 @@ private:
 MainPage* makeToolsPage(AppContext&, MainState&, QWidget* parent) {
     return new PlaceholderPage(QStringLiteral("我的工具"), parent);
 }
-MainPage* makeClassPage(AppContext&, MainState&, QWidget* parent) {
-    return new PlaceholderPage(QStringLiteral("班级管理"), parent);
+MainPage* makeClassPage(AppContext& context, MainState& state, QWidget* parent) {
+    return new ClassPage(context, state, parent);
 }
 MainPage* makeLessonsPage(AppContext& context, MainState&, QWidget* parent) {
     return new OutlinePlaceholderPage(context, parent);
