@@ -103,7 +103,13 @@ QString numberText(double value) {
     std::string digits;
     for (const char* p = buf; p < e; ++p)
         if (*p != '.') digits.push_back(*p);
-    const int exponent = std::atoi(e + 1);
+    // to_chars writes no terminator, so the exponent is parsed within [e + 1, end).
+    int exponent = 0;
+    if (e < end) {
+        const char* x = e + 1;
+        if (x < end && *x == '+') ++x;
+        std::from_chars(x, end, exponent);
+    }
     const int nd = int(digits.size());
 
     std::string out;
