@@ -14,25 +14,37 @@ bool hasForbiddenChar(const QString& name);
 // not "." or "..". (Callers trim where they should before asking.)
 bool isSafeName(const QString& name);
 
+// Entries in the order the file system gives them; hidden and system entries included. A shortcut
+// is a file, whatever it points to.
 QStringList listFolders(const QString& folder, bool fullPath);
+// Pattern "*.*" (or "*") means every name, as on Windows; anything else is a wildcard matched
+// without regard to case. Recursive: each sub-folder's files follow those of its parent; linked
+// folders are not walked into.
 QStringList listFiles(const QString& folder, const QString& pattern, bool fullPath, bool recursive);
 
 QString fileName(const QString& path, bool keepExtension);  // empty when path ends in a separator
 QString extension(const QString& path);                     // ".gz"; empty when none
-QString parentFolder(const QString& path);                  // up to and including the last separator
-bool makePath(const QString& path);                         // every missing folder
+// Up to and including the last separator, with '/': "C:\a\b.txt" gives "C:/a/".
+QString parentFolder(const QString& path);
+bool makePath(const QString& path);  // every missing folder
 
 // On Windows: a drive path (letter, then ":\" or ":/"), after doubled separators are folded. On
 // other systems: an absolute path. With excludeRoot, a root ("C:\", "/") is refused.
 bool isDrivePath(const QString& path, bool excludeRoot);
+// The Windows rule on its own, on every system (a work folder typed as "D:\Zevrin2.1").
+bool isWindowsDrivePath(const QString& path, bool excludeRoot);
+// "/", "C:", "C:\" and anything that resolves to them, such as "C:\a\.." or "/tmp/..".
 bool isRoot(const QString& path);
 
-// Deletes the folder with everything in it and creates it again empty. Refuses roots, relative
-// paths and anything that is not an existing folder.
+// Deletes everything inside the folder; the folder stays. Refuses roots (also one reached
+// through ".."), relative paths and anything that is not an existing folder.
 bool emptyFolder(const QString& folder);
-// Copies the whole tree (hidden files included), replacing existing files.
+// Makes destination (the folder itself, not a parent) a copy of the source tree, hidden files
+// included, replacing existing files. A destination inside the source is not copied into itself.
 bool copyFolder(const QString& source, const QString& destination);
+// Replaces an existing destination through a temporary file, unless failIfExists.
 bool copyFile(const QString& source, const QString& destination, bool failIfExists);
+// Creates the parent folders and the file, then sets its length (0 truncates).
 bool createFileOfLength(const QString& path, qint64 length);
 // Written to a temporary file beside the target and renamed into place.
 bool writeBytes(const QString& path, const QByteArray& bytes);

@@ -29,7 +29,10 @@ int byteLength(const QString& text) {
     int n = 0;
     bool allAscii = true;
     for (QChar c : text) {
-        if (c.unicode() >= 0x80) { allAscii = false; break; }
+        if (c.unicode() >= 0x80) {
+            allAscii = false;
+            break;
+        }
         ++n;
     }
     return allAscii ? n : int(encode(text).size());

@@ -9,7 +9,8 @@ QString withoutTrailingSeparator(QString path) {
 }
 }  // namespace
 
-Workspace::Workspace(QString programDir) : m_programDir(withoutTrailingSeparator(std::move(programDir))) {}
+Workspace::Workspace(QString programDir)
+    : m_programDir(withoutTrailingSeparator(std::move(programDir))) {}
 
 QString Workspace::program(const QString& relative) const {
     return m_programDir + u'/' + relative;

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+// The access password is kept in the main configuration file, section "初始化", key "数据": its
+// GBK bytes enciphered with the data cipher under the access key, then Base64 on one line.
+//
+// The access key is a setting of its own (section "初始化", key "密钥"), created with its first
+// value when missing. Keep in mind that it sits in the same file as the value it hides: the stored
+// form keeps the password from being read at a glance, nothing more. The vault's contents are
+// protected by the vault table's own encryption, whose password this is.
+namespace vault {
+
+inline const QString kInitSection = QStringLiteral("初始化");
+inline const QString kPasswordKey = QStringLiteral("数据");
+inline const QString kAccessKeyKey = QStringLiteral("密钥");
+inline const QString kInitialAccessPassword = QStringLiteral("246813");
+inline const QString kRecoveryCode = QStringLiteral("19283746501");
+
+// Base64 with the standard alphabet and '=' padding, no line breaks.
+QString base64Encode(const QByteArray& bytes);
+// Spaces and CR LF pairs are ignored; each group of four ends at its first character outside the
+// alphabet (padding or the end of the text), and a short last group shortens the output.
+QByteArray base64Decode(const QString& text);
+
+QString encodeStoredPassword(const QString& password, const QString& keyText);
+// Empty optional when the value is missing or damaged, or was made under another key.
+std::optional<QString> decodeStoredPassword(const QString& stored, const QString& keyText);
+
+// The key text from the configuration file; written there with its first value when missing.
+QString accessKey(const QString& configFile);
+// Empty optional when the value is missing or cannot be deciphered: then no typed text matches.
+std::optional<QString> readAccessPassword(const QString& configFile);
+bool writeAccessPassword(const QString& configFile, const QString& password);
+
+}  // namespace vault
