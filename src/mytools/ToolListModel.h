@@ -1,35 +1,19 @@
 #pragma once
 
 #include <QAbstractListModel>
-#include <QFileIconProvider>
-#include <QHash>
 #include <QIcon>
 #include <QList>
 
 #include "mytools/ToolItems.h"
+#include "platform/ShellIcons.h"
 
-// Icons for tool entries, made once per kind of entry (folders, each extension, shortcuts to each
-// kind) at 32 x 32, so a tab of thousands of files asks the desktop for a handful of icons.
-class ToolIcons {
-public:
-    static constexpr int kSize = 32;
-    QIcon icon(const QString& path);
-    int cachedKinds() const { return int(m_cache.size()); }
-
-private:
-    QString keyOf(const QString& path, bool* isShortcut, QString* lookupPath) const;
-    QIcon plainIcon(const QString& key, const QString& path);
-
-    QFileIconProvider m_provider;
-    QHash<QString, QIcon> m_cache;
-};
-
-// The rows of "我的工具_超级列表框": caption under a 32 x 32 icon; icons are looked up only for
-// rows that are painted.
+// The rows of "我的工具_超级列表框": caption under a 32 x 32 icon. Icons come from the per-kind
+// cache and are looked up only for rows that are painted, so thousands of rows fill at once.
 class ToolListModel : public QAbstractListModel {
     Q_OBJECT
 public:
     static constexpr int PathRole = Qt::UserRole + 1;
+    static constexpr int kIconSize = 32;
 
     using QAbstractListModel::QAbstractListModel;
 
@@ -42,5 +26,5 @@ public:
 private:
     QList<ToolRow> m_rows;
     mutable QList<QIcon> m_rowIcons;
-    mutable ToolIcons m_icons;
+    mutable ShellIcons m_icons;
 };

@@ -98,7 +98,7 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
     m_list->setObjectName(QStringLiteral("我的工具_超级列表框"));
     m_list->setModel(m_model);
     m_list->setViewMode(QListView::IconMode);
-    m_list->setIconSize(QSize(ToolIcons::kSize, ToolIcons::kSize));
+    m_list->setIconSize(QSize(ToolListModel::kIconSize, ToolListModel::kIconSize));
     m_list->setGridSize(QSize(96, 76));
     m_list->setUniformItemSizes(true);
     m_list->setMovement(QListView::Static);
