@@ -1,5 +1,6 @@
 #include "mytools/ToolsPage.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDropEvent>
 #include <QFutureWatcher>
@@ -134,6 +135,17 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
     connect(m_list, &QListView::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_listMenu->exec(m_list->viewport()->mapToGlobal(pos)); });
     connect(m_list, &QListView::doubleClicked, this, [this] { openItem(); });
+    // The keys a file manager has taught everyone: Enter opens, F2 renames.
+    const auto addKey = [this](const QKeySequence& key, void (ToolsPage::*slot)()) {
+        auto* action = new QAction(m_list);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        m_list->addAction(action);
+    };
+    addKey(QKeySequence(Qt::Key_Return), &ToolsPage::openItem);
+    addKey(QKeySequence(Qt::Key_Enter), &ToolsPage::openItem);
+    addKey(QKeySequence(Qt::Key_F2), &ToolsPage::renameSelected);
     connect(m_list, &QListView::clicked, this, [this] { showInfo(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showInfo(); });

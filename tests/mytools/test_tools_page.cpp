@@ -331,6 +331,13 @@ private slots:
         m_page->openTabFolder();
         QCOMPARE(m_shell.explored.last(), tab());
 
+        // Enter opens the selected row as a double click does.
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowActive(m_page.get()));
+        list()->setFocus();
+        QTest::keyClick(list(), Qt::Key_Return);
+        QCOMPARE(m_shell.opened.size(), 2);
+
         // Deleting rows 1 and 3 of five.
         addInOrder({"E.txt"});
         QCOMPARE(shown(), QStringList({"D", "A", "C", "B", "E"}));
