@@ -176,7 +176,9 @@ Outcome execute(const Plan& plan, const std::function<void(int, int)>& progress,
 void finish(const ToolItems& items, const Outcome& outcome) {
     if (!outcome.replaced.isEmpty()) {
         if (auto t = Table::open(items.tablePath())) {
-            const QSet<QString> replaced(outcome.replaced.cbegin(), outcome.replaced.cend());
+            QSet<QString> replaced;
+            for (const QString& path : outcome.replaced)
+                replaced.insert(ToolItems::storedPath(path));
             const QList<Record> records = t->readAll();
             QList<int> doomed;
             for (qsizetype i = 0; i < records.size(); ++i) {

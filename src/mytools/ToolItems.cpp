@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "workspace/FsHelpers.h"
+#include "workspace/GbkText.h"
 
 namespace {
 
@@ -34,6 +35,41 @@ bool sameRecords(const QList<Record>& a, const QList<Record>& b) {
     }
     return true;
 }
+
+// 二级 holds at most this many GBK bytes; a longer path is kept cut short.
+int pathLimit() {
+    static const int limit = [] {
+        const Schema& s = schemas::toolItems();
+        return s.size() > PathCol && s.at(PathCol).maxLength > 0 ? s.at(PathCol).maxLength : 255;
+    }();
+    return limit;
+}
+
+// A path as the table keeps it.
+QString storedForm(const QString& path) {
+    return gbk::truncate(path, pathLimit());
+}
+
+// Turns paths read from the table back into the entries they stand for. Only a path that fills
+// the field may have been cut short; it is looked up among the folder's entries, listed once.
+class PathResolver {
+public:
+    explicit PathResolver(QString folder) : m_folder(std::move(folder)) {}
+    QString real(const QString& stored) {
+        if (m_folder.isEmpty() || gbk::byteLength(stored) < pathLimit() - 1) return stored;
+        if (!m_listed) {
+            m_listed = true;
+            for (const QString& e : ToolItems::folderEntries(m_folder))
+                m_byStored.insert(storedForm(e), e);
+        }
+        return m_byStored.value(stored, stored);
+    }
+
+private:
+    QString m_folder;
+    bool m_listed = false;
+    QHash<QString, QString> m_byStored;
+};
 
 void renumber(QList<Record>& records) {
     for (qsizetype i = 0; i < records.size(); ++i) {
@@ -69,7 +105,11 @@ QStringList ToolItems::folderEntries(const QString& folder) {
 
 bool ToolItems::syncRecords(QList<Record>& records, const QString& tab,
                             const QStringList& entries) {
-    const QSet<QString> present(entries.cbegin(), entries.cend());
+    // Entries are compared in the form the table keeps them, so a path too long for the field
+    // still finds its record.
+    QSet<QString> present;
+    present.reserve(entries.size());
+    for (const QString& e : entries) present.insert(storedForm(e));
     QSet<QString> known;
     QList<Record> result;
     result.reserve(records.size() + entries.size());
@@ -84,9 +124,10 @@ bool ToolItems::syncRecords(QList<Record>& records, const QString& tab,
         result << r;
     }
     for (const QString& e : entries) {
-        if (known.contains(e)) continue;
-        known.insert(e);
-        result << newRecord(0, tab, e);
+        const QString stored = storedForm(e);
+        if (known.contains(stored)) continue;
+        known.insert(stored);
+        result << newRecord(0, tab, stored);
     }
     renumber(result);
     if (sameRecords(records, result)) return false;
@@ -95,13 +136,18 @@ bool ToolItems::syncRecords(QList<Record>& records, const QString& tab,
 }
 
 void ToolItems::sync() const {
-    if (!usable()) return;
+    syncAndRead();
+}
+
+QList<Record> ToolItems::syncAndRead() const {
+    if (!usable()) return {};
     ensureStorage();
     const QStringList entries = folderEntries(m_folder);
     auto t = Table::open(m_table);
-    if (!t) return;
+    if (!t) return {};
     QList<Record> records = t->readAll();
     if (syncRecords(records, m_tab, entries)) t->replaceAll(records);
+    return records;
 }
 
 QList<int> ToolItems::tabRecordNumbers(const QList<Record>& records, const QString& tab) {
@@ -111,23 +157,25 @@ QList<int> ToolItems::tabRecordNumbers(const QList<Record>& records, const QStri
     return numbers;
 }
 
-QList<ToolRow> ToolItems::rows() const {
+QList<ToolRow> ToolItems::rowsOf(const QList<Record>& records) const {
     QList<ToolRow> rows;
-    auto t = Table::open(m_table);
-    if (!t) return rows;
-    const QList<Record> records = t->readAll();
     rows.reserve(records.size());
+    PathResolver resolver(m_folder);
     for (const Record& r : records) {
         if (field(r, TabCol) != m_tab) continue;
-        const QString path = field(r, PathCol);
+        const QString path = resolver.real(field(r, PathCol));
         rows << ToolRow{path, captionOf(path, field(r, NameCol))};
     }
     return rows;
 }
 
+QList<ToolRow> ToolItems::rows() const {
+    auto t = Table::open(m_table);
+    return t ? rowsOf(t->readAll()) : QList<ToolRow>{};
+}
+
 QList<ToolRow> ToolItems::refresh() const {
-    sync();
-    return rows();
+    return usable() ? rowsOf(syncAndRead()) : rows();
 }
 
 QString ToolItems::pathOfRow(int row) const {
@@ -137,7 +185,7 @@ QString ToolItems::pathOfRow(int row) const {
     const QList<Record> records = t->readAll();
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row >= numbers.size()) return {};
-    return field(records.at(numbers.at(row) - 1), PathCol);
+    return PathResolver(m_folder).real(field(records.at(numbers.at(row) - 1), PathCol));
 }
 
 ToolItems::MoveResult ToolItems::moveForward(int row) const {
@@ -188,10 +236,11 @@ int ToolItems::removeRows(QList<int> rows) const {
     std::sort(rows.begin(), rows.end(), std::greater<int>());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     QList<int> doomed;
+    PathResolver resolver(m_folder);
     for (int row : rows) {
         if (row < 0 || row >= numbers.size()) continue;
         const int number = numbers.at(row);
-        const QString path = field(records.at(number - 1), PathCol);
+        const QString path = resolver.real(field(records.at(number - 1), PathCol));
         // A record could name anything (a table from another work folder, a damaged file): the
         // disk is touched only for entries of this tab's own folder.
         if (usable() && isDirectlyInside(path, m_folder)) removeEntry(path);
@@ -208,7 +257,8 @@ bool ToolItems::rename(int row, const QString& newName) const {
     const QList<Record> records = t->readAll();
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row < 0 || row >= numbers.size()) return false;
-    const QString oldPath = field(records.at(numbers.at(row) - 1), PathCol);
+    const QString oldPath =
+        PathResolver(m_folder).real(field(records.at(numbers.at(row) - 1), PathCol));
     const QString ext = fs::extension(oldPath);
     if (!fs::isSafeName(newName + ext) || !isDirectlyInside(oldPath, m_folder)) return false;
     if (!fs::validatedRename(oldPath, m_folder + u'/' + newName + ext)) return false;
@@ -254,6 +304,10 @@ bool ToolItems::isDirectlyInside(const QString& path, const QString& folder) {
     const QString name = fi.fileName();
     if (name.isEmpty() || name == u"." || name == u"..") return false;
     return fi.path() == QDir::cleanPath(QDir::fromNativeSeparators(folder));
+}
+
+QString ToolItems::storedPath(const QString& path) {
+    return storedForm(path);
 }
 
 QString ToolItems::captionOf(const QString& path, const QString& displayName) {

@@ -87,6 +87,9 @@ public:
     // Full paths of the folder's sub-folders, then its files.
     static QStringList folderEntries(const QString& folder);
 
+    // A path in the form the table keeps it (cut to the field's length in GBK bytes).
+    static QString storedPath(const QString& path);
+
     static QString captionOf(const QString& path, const QString& displayName);
     static ToolItemInfo info(const QString& path);
     // Bytes as megabytes for the status bar: rounded up to whole kilobytes, then to one decimal,
@@ -94,6 +97,8 @@ public:
     static QString megabytes(qint64 bytes);
 
 private:
+    QList<Record> syncAndRead() const;
+    QList<ToolRow> rowsOf(const QList<Record>& records) const;
     // Table record numbers (1-based) of the tab's rows, in row order.
     static QList<int> tabRecordNumbers(const QList<Record>& records, const QString& tab);
 

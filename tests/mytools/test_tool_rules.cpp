@@ -11,6 +11,7 @@
 #include "support/TempWorkspace.h"
 #include "support/TestPrompter.h"
 #include "workspace/FsHelpers.h"
+#include "workspace/GbkText.h"
 #include "workspace/Store.h"
 #include "workspace/Workspace.h"
 
@@ -248,6 +249,31 @@ private slots:
         QCOMPARE(records.at(3).value(0).toInt(), 4);
         // In agreement already: nothing to write.
         QVERIFY(!ToolItems::syncRecords(records, "T", {"/f/a", "/f/b", "/f/new"}));
+    }
+
+    // The table keeps at most 255 GBK bytes of a path; a longer one must still be one stable row.
+    void pathLongerThanTheFieldStaysOneRow() {
+        m_ws->setAreasFromWorkFolder(m_tmp->root() + u'/' + QString(100, u'w'));
+        tooltabs::ensureStorage(*m_ws);
+        const QString stem(80, QChar(0x957F));  // 长…, as long as a file name may be here
+        const QString longName = stem + QStringLiteral(".txt");
+        QVERIFY(gbk::byteLength(tab() + u'/' + longName) > 255);
+        addInOrder({"a.txt", longName, "b.txt"});
+        const QStringList expected{"a", stem, "b"};
+        QCOMPARE(captions(items().refresh()), expected);
+        QCOMPARE(captions(items().refresh()), expected);
+        QCOMPARE(items().pathOfRow(1), tab() + u'/' + longName);
+
+        writeFile(m_outside + u'/' + longName, "new");
+        TestPrompter prompter;
+        prompter.answers << Prompter::Answer::Yes;
+        tooldrop::drop(items(), {m_outside + u'/' + longName}, false, prompter);
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(captions(items().refresh()), QStringList({"a", "b", stem}));
+
+        QCOMPARE(items().removeRows({2}), 1);
+        QVERIFY(!QFileInfo::exists(tab() + u'/' + longName));
+        QCOMPARE(captions(items().refresh()), QStringList({"a", "b"}));
     }
 
     // --- order ---
