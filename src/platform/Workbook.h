@@ -26,7 +26,14 @@ struct ReadResult {
 };
 
 // .xlsx (and .xlsm) through libzip + XML; .xls through FreeXL. Bounded in time and memory.
+// The kind is taken from the file's first bytes, not from its extension.
 ReadResult readFirstSheet(const QString& path);
+// The same for .xlsx bytes already in memory; `displayName` names them in the error text.
+ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName);
+
+// A worksheet's size limits (those of the spreadsheet applications in use).
+inline constexpr int kMaxRows = 1048576;
+inline constexpr int kMaxColumns = 16384;
 
 // "Export list to workbook": title merged over row 1 across the columns, column titles in row 2,
 // rows from row 3, every cell stored as text ("@"). An empty list (no columns) writes row 1 only.
@@ -38,7 +45,8 @@ struct ListExport {
 };
 bool exportList(const QString& path, const ListExport& list, QString* error = nullptr);
 
-// Column letters: 1 -> "A", 27 -> "AA". And back (0 when not a column).
+// Column letters: 1 -> "A", 27 -> "AA". And back (0 when not a column). Both cover 1..kMaxColumns;
+// outside it columnName gives empty text.
 QString columnName(int column);
 int columnNumber(const QString& letters);
 

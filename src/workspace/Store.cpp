@@ -9,8 +9,11 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QtEndian>
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <filesystem>
 #include <optional>
 
@@ -319,7 +322,11 @@ struct Table::Impl {
     mutable bool loaded = false;
     mutable qint64 dataVersion = -1;
     mutable QList<qint64> ids;
-    mutable QList<Record> rows;
+    // A record in memory is one block: n + 1 offsets (4 bytes each) of the fields' bytes, then the
+    // bytes. Integer: 4 bytes; date and time: 8 bytes of milliseconds since the epoch, none for no
+    // date; text: UTF-8; byte block: as is. One allocation per record keeps loading and dropping a
+    // table of thousands of records cheap; a read decodes only the field it asks for.
+    mutable QList<QByteArray> rows;
 
     ~Impl() {
         sqlite3_finalize(versionStmt);
@@ -457,55 +464,148 @@ struct Table::Impl {
         return s;
     }
 
-    QVariant fromColumn(int f, sqlite3_stmt* st, int col) const {
-        const FieldType type = schema.at(f).type;
-        const int ct = sqlite3_column_type(st, col);
-        if (!key) {
-            if (ct == SQLITE_NULL) return emptyValue(f);
-            switch (type) {
+    static QByteArray assemble(const QByteArrayView* views, int n) {
+        qsizetype total = qsizetype(n + 1) * 4;
+        for (int f = 0; f < n; ++f) total += views[f].size();
+        QByteArray out(total, Qt::Uninitialized);
+        char* p = out.data();
+        qint32 offset = (n + 1) * 4;
+        for (int f = 0; f < n; ++f) {
+            qToLittleEndian<qint32>(offset, p + 4 * f);
+            if (!views[f].isEmpty()) std::memcpy(p + offset, views[f].data(), views[f].size());
+            offset += qint32(views[f].size());
+        }
+        qToLittleEndian<qint32>(offset, p + 4 * n);
+        return out;
+    }
+
+    // Canonical values (see normalize) to a record block.
+    QByteArray pack(const Record& values) const {
+        const int n = fieldCount();
+        QVarLengthArray<QByteArrayView, 32> views(n);
+        std::fill(views.begin(), views.end(), QByteArrayView());  // not initialised by Qt
+        QVarLengthArray<QByteArray, 32> owned(n);
+        QVarLengthArray<std::array<char, 8>, 32> small(n);
+        for (int f = 0; f < n; ++f) {
+            const QVariant& v = values.at(f);
+            switch (schema.at(f).type) {
                 case FieldType::Integer:
-                    return int(
-                        std::clamp<qint64>(sqlite3_column_int64(st, col), INT32_MIN, INT32_MAX));
+                    qToLittleEndian<qint32>(v.toInt(), small[f].data());
+                    views[f] = QByteArrayView(small[f].data(), 4);
+                    break;
                 case FieldType::DateTime: {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-                    return parseDate(p, sqlite3_column_bytes(st, col));
+                    const QDateTime dt = v.toDateTime();
+                    if (dt.isValid()) {
+                        qToLittleEndian<qint64>(dt.toMSecsSinceEpoch(), small[f].data());
+                        views[f] = QByteArrayView(small[f].data(), 8);
+                    }
+                    break;
                 }
-                case FieldType::Text: {
-                    const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, col));
-                    return QString::fromUtf8(p, sqlite3_column_bytes(st, col));
+                case FieldType::Text:
+                    owned[f] = v.toString().toUtf8();
+                    views[f] = owned[f];
+                    break;
+                case FieldType::Blob:
+                    owned[f] = v.toByteArray();
+                    views[f] = owned[f];
+                    break;
+            }
+        }
+        return assemble(views.data(), n);
+    }
+
+    // The current row of a query over f1..fn (columns 1..n) to a record block.
+    QByteArray packRow(sqlite3_stmt* st) const {
+        const int n = fieldCount();
+        QVarLengthArray<QByteArrayView, 32> views(n);
+        std::fill(views.begin(), views.end(), QByteArrayView());  // not initialised by Qt
+        QVarLengthArray<QByteArray, 32> owned(n);
+        QVarLengthArray<std::array<char, 8>, 32> small(n);
+        for (int f = 0; f < n; ++f) {
+            const int col = f + 1;
+            const FieldType type = schema.at(f).type;
+            const int ct = sqlite3_column_type(st, col);
+            QByteArrayView stored;  // text of a date, 4 sealed bytes of an integer, or the value
+            qint64 number = 0;
+            if (key) {
+                std::optional<QByteArray> plain;
+                if (ct == SQLITE_BLOB)
+                    plain = unseal(*key, static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                   sqlite3_column_bytes(st, col), quint32(col));
+                if (!plain) {
+                    qWarning("Table %s: a value of field \"%s\" does not decrypt",
+                             qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
+                    plain = QByteArray();
                 }
-                case FieldType::Blob: {
-                    const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-                    return QByteArray(p, sqlite3_column_bytes(st, col));
+                owned[f] = std::move(*plain);
+                stored = owned[f];
+                if (type == FieldType::Integer && stored.size() == 4)
+                    number = qFromLittleEndian<qint32>(stored.data());
+            } else if (ct != SQLITE_NULL) {
+                if (type == FieldType::Integer) {
+                    number = sqlite3_column_int64(st, col);
+                } else {
+                    // Text as its raw bytes (the file is UTF-8, checked at open): asking for text
+                    // would make SQLite copy every value just to add a terminating zero.
+                    stored = QByteArrayView(static_cast<const char*>(sqlite3_column_blob(st, col)),
+                                            sqlite3_column_bytes(st, col));
                 }
             }
-            return emptyValue(f);
+            switch (type) {
+                case FieldType::Integer:
+                    qToLittleEndian<qint32>(
+                        qint32(std::clamp<qint64>(number, INT32_MIN, INT32_MAX)), small[f].data());
+                    views[f] = QByteArrayView(small[f].data(), 4);
+                    break;
+                case FieldType::DateTime: {
+                    const QDateTime dt = parseDate(stored.data(), int(stored.size()));
+                    if (dt.isValid()) {
+                        qToLittleEndian<qint64>(dt.toMSecsSinceEpoch(), small[f].data());
+                        views[f] = QByteArrayView(small[f].data(), 8);
+                    }
+                    break;
+                }
+                case FieldType::Text:
+                case FieldType::Blob:
+                    views[f] = stored;
+                    break;
+            }
         }
-        const auto* p = static_cast<const char*>(sqlite3_column_blob(st, col));
-        std::optional<QByteArray> plain =
-            ct == SQLITE_BLOB ? unseal(*key, p, sqlite3_column_bytes(st, col), quint32(f + 1))
-                              : std::nullopt;
-        if (!plain) {
-            qWarning("Table %s: a value of field \"%s\" does not decrypt",
-                     qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
-            return emptyValue(f);
-        }
-        QVariant out;
-        switch (type) {
-            case FieldType::Integer:
-                out = plain->size() == 4 ? qFromLittleEndian<qint32>(plain->constData()) : 0;
-                break;
-            case FieldType::DateTime:
-                out = parseDate(plain->constData(), int(plain->size()));
-                break;
-            case FieldType::Text:
-                out = QString::fromUtf8(*plain);
-                break;
-            case FieldType::Blob:
-                return *plain;
-        }
-        wipe(*plain);
+        QByteArray out = assemble(views.data(), n);
+        if (key)
+            for (QByteArray& plain : owned) wipe(plain);
         return out;
+    }
+
+    static QByteArrayView cellView(const QByteArray& row, int f) {
+        const char* p = row.constData();
+        const qint32 begin = qFromLittleEndian<qint32>(p + 4 * f);
+        const qint32 end = qFromLittleEndian<qint32>(p + 4 * (f + 1));
+        return QByteArrayView(p + begin, end - begin);
+    }
+
+    QVariant unpack(const QByteArray& row, int f) const {
+        const QByteArrayView v = cellView(row, f);
+        switch (schema.at(f).type) {
+            case FieldType::Integer:
+                return qFromLittleEndian<qint32>(v.data());
+            case FieldType::DateTime:
+                return v.size() == 8
+                           ? QDateTime::fromMSecsSinceEpoch(qFromLittleEndian<qint64>(v.data()))
+                           : QDateTime();
+            case FieldType::Text:
+                return QString::fromUtf8(v);
+            case FieldType::Blob:
+                break;
+        }
+        return v.toByteArray();
+    }
+
+    Record unpackAll(const QByteArray& row) const {
+        Record r;
+        r.reserve(fieldCount());
+        for (int f = 0; f < fieldCount(); ++f) r.append(unpack(row, f));
+        return r;
     }
 
     // Reads every record in one query. Inside a write transaction it reads that transaction's
@@ -517,15 +617,12 @@ struct Table::Impl {
         const qint64 version = readDataVersion();
         Statement st(db, "SELECT id," + columnList(fieldCount()) + " FROM records ORDER BY id");
         QList<qint64> newIds;
-        QList<Record> newRows;
+        QList<QByteArray> newRows;
         int rc = SQLITE_ERROR;
         if (st.ok()) {
             while ((rc = st.step()) == SQLITE_ROW) {
                 newIds.append(sqlite3_column_int64(st.get(), 0));
-                Record r;
-                r.reserve(fieldCount());
-                for (int f = 0; f < fieldCount(); ++f) r.append(fromColumn(f, st.get(), f + 1));
-                newRows.append(std::move(r));
+                newRows.append(packRow(st.get()));
             }
         }
         if (rc != SQLITE_DONE) warn("reading the records");
@@ -551,9 +648,16 @@ struct Table::Impl {
 
     bool inRange(int record) const { return record >= 1 && record <= ids.size(); }
 
+    // The block of a record, or nullptr where there is none (or no such field: *f < 0).
+    const QByteArray* rowOf(int record, const QString& field, const char* operation, int* f) const {
+        *f = fieldOf(field, operation);
+        if (*f < 0 || !ensureLoaded() || !inRange(record)) return nullptr;
+        return &rows.at(record - 1);
+    }
+
     // Inserts records at the end; the new rows' ids and values go to *outIds and *outRows.
     bool insertAll(const QList<Record>& records, QList<qint64>* outIds,
-                   QList<Record>* outRows) const {
+                   QList<QByteArray>* outRows) const {
         const Impl& d = *this;
         const int n = d.fieldCount();
         Statement st(d.db,
@@ -572,7 +676,7 @@ struct Table::Impl {
             if (st.step() != SQLITE_DONE) return false;
             st.reset();
             outIds->append(sqlite3_last_insert_rowid(d.db));
-            outRows->append(std::move(r));
+            outRows->append(d.pack(r));
         }
         return true;
     }
@@ -666,10 +770,17 @@ bool writeMeta(sqlite3* db, const char* key, const Stored& value) {
 }
 
 Stored storedInt(qint64 i) {
-    return {Stored::Int, i, {}};
+    Stored s;
+    s.kind = Stored::Int;
+    s.i = i;
+    return s;
 }
+
 Stored storedBlob(const QByteArray& b) {
-    return {Stored::Blob, 0, b};
+    Stored s;
+    s.kind = Stored::Blob;
+    s.bytes = b;
+    return s;
 }
 
 // New protection for a password: fresh salt, key and verifier.
@@ -849,6 +960,15 @@ std::unique_ptr<Table> Table::open(const QString& path, const QString& password,
         setError(error, notOurs);
         return nullptr;
     }
+    {
+        Statement st(d->db, "PRAGMA encoding");
+        if (!st.ok() || st.step() != SQLITE_ROW ||
+            qstrcmp(reinterpret_cast<const char*>(sqlite3_column_text(st.get(), 0)), "UTF-8") !=
+                0) {
+            setError(error, notOurs);
+            return nullptr;
+        }
+    }
     const qint64 version = pragmaInt("PRAGMA user_version", &ok);
     if (!ok) {
         setError(error, sqlFailure());
@@ -1001,31 +1121,45 @@ int Table::fieldIndex(const QString& name) const {
 }
 
 QVariant Table::read(int record, const QString& field) const {
-    const int f = d->fieldOf(field, "read");
-    if (f < 0) return {};
-    if (!d->ensureLoaded() || !d->inRange(record)) return d->emptyValue(f);
-    return d->rows.at(record - 1).at(f);
+    int f = -1;
+    const QByteArray* row = d->rowOf(record, field, "read", &f);
+    return row ? d->unpack(*row, f) : f < 0 ? QVariant() : d->emptyValue(f);
 }
 
 QString Table::text(int record, const QString& field) const {
-    return read(record, field).toString();
+    int f = -1;
+    const QByteArray* row = d->rowOf(record, field, "read", &f);
+    if (!row) return {};
+    if (d->schema.at(f).type == FieldType::Text) return QString::fromUtf8(d->cellView(*row, f));
+    return d->unpack(*row, f).toString();
 }
 
 int Table::integer(int record, const QString& field) const {
-    return read(record, field).toInt();
+    int f = -1;
+    const QByteArray* row = d->rowOf(record, field, "read", &f);
+    if (!row) return 0;
+    if (d->schema.at(f).type == FieldType::Integer)
+        return qFromLittleEndian<qint32>(d->cellView(*row, f).data());
+    return d->unpack(*row, f).toInt();
 }
 
 QDateTime Table::dateTime(int record, const QString& field) const {
-    return read(record, field).toDateTime();
+    int f = -1;
+    const QByteArray* row = d->rowOf(record, field, "read", &f);
+    return row ? d->unpack(*row, f).toDateTime() : QDateTime();
 }
 
 Record Table::record(int record) const {
     if (!d->refresh() || !d->inRange(record)) return d->emptyRecord();
-    return d->rows.at(record - 1);
+    return d->unpackAll(d->rows.at(record - 1));
 }
 
 QList<Record> Table::readAll() const {
-    return d->refresh() ? d->rows : QList<Record>();
+    QList<Record> all;
+    if (!d->refresh()) return all;
+    all.reserve(d->rows.size());
+    for (const QByteArray& row : std::as_const(d->rows)) all.append(d->unpackAll(row));
+    return all;
 }
 
 bool Table::write(int record, const QString& field, const QVariant& value) {
@@ -1041,7 +1175,9 @@ bool Table::write(int record, const QString& field, const QVariant& value) {
         d->warn("write");
         return false;
     }
-    d->rows[record - 1][f] = v;
+    Record row = d->unpackAll(d->rows.at(record - 1));
+    row[f] = v;
+    d->rows[record - 1] = d->pack(row);
     return true;
 }
 
@@ -1068,8 +1204,9 @@ bool Table::writeRecord(int record, const Record& values) {
         d->warn("writeRecord");
         return false;
     }
-    Record& row = d->rows[record - 1];
+    Record row = d->unpackAll(d->rows.at(record - 1));
     for (int f = 0; f < n; ++f) row[f] = normalized.at(f);
+    d->rows[record - 1] = d->pack(row);
     return true;
 }
 
@@ -1082,7 +1219,7 @@ bool Table::appendMany(const QList<Record>& records) {
     if (records.isEmpty()) return true;
     Impl::WriteTransaction t(*d, false);
     QList<qint64> newIds;
-    QList<Record> newRows;
+    QList<QByteArray> newRows;
     if (!t.ok() || !d->insertAll(records, &newIds, &newRows) || !t.commit()) {
         d->warn("append");
         return false;
@@ -1098,7 +1235,7 @@ bool Table::replaceAll(const QList<Record>& records) {
     if (d->tooManyValues(records)) return false;
     Impl::WriteTransaction t(*d, false);
     QList<qint64> newIds;
-    QList<Record> newRows;
+    QList<QByteArray> newRows;
     if (!t.ok() || !d->exec("DELETE FROM records") || !d->insertAll(records, &newIds, &newRows) ||
         !t.commit()) {
         d->warn("replaceAll");
@@ -1156,7 +1293,7 @@ bool Table::removeMany(QList<int> records) {
         return false;
     }
     QList<qint64> keptIds;
-    QList<Record> keptRows;
+    QList<QByteArray> keptRows;
     for (qsizetype i = 0; i < doomed.size(); ++i) {
         if (doomed.at(i)) continue;
         keptIds.append(d->ids.at(i));
@@ -1220,8 +1357,9 @@ bool Table::setPassword(const QString& password) {
     Statement st(d->db, "UPDATE records SET " + assignments(n) + " WHERE id=?");
     bool ok = st.ok();
     for (qsizetype r = 0; ok && r < d->ids.size(); ++r) {
+        const Record values = d->unpackAll(d->rows.at(r));
         for (int f = 0; ok && f < n; ++f)
-            ok = bind(st.get(), f + 1, d->toStored(f, d->rows.at(r).at(f), newKey)) == SQLITE_OK;
+            ok = bind(st.get(), f + 1, d->toStored(f, values.at(f), newKey)) == SQLITE_OK;
         ok = ok && sqlite3_bind_int64(st.get(), n + 1, d->ids.at(r)) == SQLITE_OK &&
              st.step() == SQLITE_DONE;
         st.reset();

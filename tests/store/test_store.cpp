@@ -41,6 +41,12 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// In any of the encodings a value might be kept in.
+bool containsText(const QByteArray& bytes, const QString& text) {
+    return bytes.contains(text.toUtf8()) || bytes.contains(gbk::encode(text)) ||
+           bytes.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+}
+
 bool hasSidecar(const QString& path) {
     for (const char* s : {"-journal", "-wal", "-shm"})
         if (QFile::exists(path + s)) return true;
@@ -446,12 +452,8 @@ private slots:
                                   u("13800138000"),   u("备注标记乙"), u("第二个网站")};
         auto leaks = [&](const QByteArray& bytes) {
             QStringList found;
-            for (const QString& n : needles) {
-                if (bytes.contains(n.toUtf8()) || bytes.contains(gbk::encode(n)) ||
-                    bytes.contains(
-                        QByteArray(reinterpret_cast<const char*>(n.utf16()), n.size() * 2)))
-                    found << n;
-            }
+            for (const QString& n : needles)
+                if (containsText(bytes, n)) found << n;
             return found;
         };
         QCOMPARE(leaks(fileBytes(path)), needles);  // the search does find plain values
@@ -503,7 +505,7 @@ private slots:
         QVERIFY(t);
         QVERIFY(!t->isProtected());
         QCOMPARE(t->readAll(), expected);
-        QVERIFY(fileBytes(path).contains(u("密码39").toUtf8()));
+        QVERIFY(containsText(fileBytes(path), u("密码39")));
     }
 
     // Each round starts a writer on the same table and kills it at a random moment; every round
