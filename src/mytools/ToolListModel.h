@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QList>
+#include <QStyledItemDelegate>
 
 #include "mytools/ToolItems.h"
 #include "platform/ShellIcons.h"
@@ -27,4 +28,21 @@ private:
     QList<ToolRow> m_rows;
     mutable QList<QIcon> m_rowIcons;
     mutable ShellIcons m_icons;
+};
+
+// Draws each row in a cell of the list's grid: the icon on top and up to two lines of caption
+// below it, broken between Chinese characters as well as at blanks.
+class ToolItemDelegate : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    explicit ToolItemDelegate(QSize cell, QObject* parent = nullptr)
+        : QStyledItemDelegate(parent), m_cell(cell) {}
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override {
+        return m_cell;
+    }
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
+
+private:
+    QSize m_cell;
 };

@@ -100,7 +100,9 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setViewMode(QListView::IconMode);
     m_list->setIconSize(QSize(ToolListModel::kIconSize, ToolListModel::kIconSize));
-    m_list->setGridSize(QSize(96, 76));
+    m_list->setGridSize(QSize(100, 80));
+    m_list->setItemDelegate(new ToolItemDelegate(QSize(96, 76), m_list));
+    m_list->setSpacing(0);
     m_list->setUniformItemSizes(true);
     m_list->setMovement(QListView::Static);
     m_list->setResizeMode(QListView::Adjust);
