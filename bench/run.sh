@@ -10,7 +10,7 @@ cmake --build build -j"$(nproc)" >/dev/null
 
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 for b in build/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue  # not the *_autogen folders
   "$b" --benchmark_format=csv 2>/dev/null | while IFS= read -r line; do
     case "$line" in
       figure\ *) echo "${line#figure }" ;;

@@ -1,14 +1,37 @@
 #include <QApplication>
-#include <QMainWindow>
+
+#include "DevHooks.h"
+#include "platform/Clock.h"
+#include "platform/QtPrompter.h"
+#include "platform/QtShell.h"
+#include "platform/SingleInstance.h"
+#include "platform/WorkbookQueue.h"
+#include "workspace/AppContext.h"
+#include "workspace/MainWindow.h"
+#include "workspace/ProgramIcon.h"
+#include "workspace/Workspace.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zevrin2.1"));
     QApplication::setQuitOnLastWindowClosed(false);
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("@Zevrin2.1 "));
-    window.resize(728, 602);
-    window.show();
-    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    QApplication::setWindowIcon(programIcon());
+
+    SingleInstance instance;
+    if (!instance.claim()) return 0;
+
+    Workspace workspace(QCoreApplication::applicationDirPath());
+    QtPrompter prompter;
+    SystemClock clock;
+    QtShell shell;
+    WorkbookQueue workbooks;
+    AppContext context{workspace, prompter, clock, shell, workbooks};
+
+    MainWindow window(context);
+    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                     &MainWindow::bringForward);
+    if (!window.startUp()) return 0;
+
+    devhooks::afterStartUp(window);
     return app.exec();
 }

@@ -204,8 +204,11 @@ bool GridBuilder::build(Grid* grid, QString* reason) {
 
 ReadResult readFirstSheet(const QString& path) {
     QFile file(path);
-    if (!QFileInfo(path).isFile()) {
-        return {{}, detail::readFailure(path, QStringLiteral("文件不存在"))};
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        return {{},
+                detail::readFailure(path, info.isDir() ? QStringLiteral("这是一个文件夹")
+                                                       : QStringLiteral("文件不存在"))};
     }
     if (!file.open(QIODevice::ReadOnly)) {
         return {{},

@@ -36,8 +36,10 @@ inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
 
 // "Export list to workbook": title merged over row 1 across the columns, column titles in row 2,
-// rows from row 3, every cell stored as text ("@"). An empty list (no columns) writes row 1 only.
-// Written to a temporary name and renamed into place.
+// rows from row 3, every cell stored as text ("@"). A list without rows writes row 1 only (the
+// column titles go with the rows). Any number of columns up to kMaxColumns (AA, AB, ... after Z).
+// Written under a temporary name beside the target and renamed into place (replacing an existing
+// file only once the new one is complete); on failure *error says why and names the file.
 struct ListExport {
     QString title;
     QStringList columns;

@@ -365,7 +365,8 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                     return Step::Continue;
                 }
                 if (name == QLatin1String("row")) {
-                    const QStringView r = xml.attributes().value(QLatin1String("r"));
+                    const QXmlStreamAttributes a = xml.attributes();
+                    const QStringView r = a.value(QLatin1String("r"));
                     if (r.isEmpty()) {
                         ++row;
                     } else {

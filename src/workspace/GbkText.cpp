@@ -5,8 +5,16 @@
 
 namespace gbk {
 
+namespace {
+// Making a converter is far dearer than using one; keep one per thread.
+QStringEncoder& encoder() {
+    thread_local QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
+    return enc;
+}
+}  // namespace
+
 QByteArray encode(const QString& text) {
-    QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
+    QStringEncoder& enc = encoder();
     if (!enc.isValid()) return text.toLocal8Bit();
     return enc.encode(text);
 }
@@ -46,8 +54,7 @@ QString truncate(const QString& text, int maxBytes) {
     int i = 0;
     while (i < text.size()) {
         const int len = (text.at(i).isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
-        const QString ch = text.mid(i, len);
-        const int bytes = ch.at(0).unicode() < 0x80 ? 1 : int(encode(ch).size());
+        const int bytes = text.at(i).unicode() < 0x80 ? 1 : int(encode(text.mid(i, len)).size());
         if (used + bytes > maxBytes) break;
         used += bytes;
         i += len;

@@ -13,6 +13,8 @@ public:
     virtual void startUp() {}
     // The navigation tab switched to this page (page refresh).
     virtual void pageShown() {}
+    // The program is ending: keep what the next start reads (the outline writes its selection).
+    virtual void saveSettings() {}
 
 signals:
     // Text for part `part` (0-based) of the status bar "状态条1".

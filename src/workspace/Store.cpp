@@ -29,8 +29,10 @@
 //                                          key-derivation limits and a verifier
 //   fields(pos, name, type, max_length)   the schema, so a table can be checked on its own
 //   records(id, f1 .. fn)                 one row per record; table order is id order
-// The header carries our application id and format version so that any other file is refused
-// before anything in it is touched.
+// Text is stored as UTF-8 (its limit counts GBK bytes); a date and time as local wall-clock text;
+// a byte block in the record itself, so a table never needs a companion file. The header carries
+// our application id and format version so that any other file is refused before anything in it
+// is touched.
 //
 // Durability: the default rollback journal with synchronous=FULL. A write-ahead log would leave
 // -wal/-shm files beside every table and buys nothing here, since tables are opened per operation
@@ -126,9 +128,9 @@ std::optional<QByteArray> unseal(const Key& key, const char* data, int size, qui
     return plain;
 }
 
+// Clears a plaintext buffer we own; one shared with a caller is the caller's to keep.
 void wipe(QByteArray& bytes) {
-    if (!bytes.isEmpty() && !bytes.isDetached()) bytes.detach();
-    if (!bytes.isEmpty()) sodium_memzero(bytes.data(), size_t(bytes.size()));
+    if (!bytes.isEmpty() && bytes.isDetached()) sodium_memzero(bytes.data(), size_t(bytes.size()));
 }
 
 bool validateSchema(const Schema& schema, QString* why) {
@@ -655,16 +657,17 @@ struct Table::Impl {
         return &rows.at(record - 1);
     }
 
-    // Inserts records at the end; the new rows' ids and values go to *outIds and *outRows.
-    bool insertAll(const QList<Record>& records, QList<qint64>* outIds,
-                   QList<QByteArray>* outRows) const {
+    // Inserts records at the end; the new rows' ids and blocks go to *outIds and *outRows (the
+    // blocks only when asked for: a table nobody has read yet need not hold them).
+    bool insertAll(const QList<Record>& records, QList<qint64>* outIds, QList<QByteArray>* outRows,
+                   bool keepRows) const {
         const Impl& d = *this;
         const int n = d.fieldCount();
         Statement st(d.db,
                      "INSERT INTO records(" + columnList(n) + ") VALUES(" + placeholders(n) + ")");
         if (!st.ok()) return false;
         outIds->reserve(outIds->size() + records.size());
-        outRows->reserve(outRows->size() + records.size());
+        if (keepRows) outRows->reserve(outRows->size() + records.size());
         for (const Record& values : records) {
             Record r;
             r.reserve(n);
@@ -676,7 +679,7 @@ struct Table::Impl {
             if (st.step() != SQLITE_DONE) return false;
             st.reset();
             outIds->append(sqlite3_last_insert_rowid(d.db));
-            outRows->append(d.pack(r));
+            if (keepRows) outRows->append(d.pack(r));
         }
         return true;
     }
@@ -921,9 +924,9 @@ std::unique_ptr<Table> Table::open(const QString& path, const QString& password,
         return nullptr;
     }
     const QString notOurs = tr("不是本程序的数据表：%1").arg(shown);
-    // With a journal beside it the header may be mid-write; SQLite rolls the journal back first
-    // and the checks below still run.
-    if (!QFileInfo::exists(absolute + QStringLiteral("-journal")) && !looksLikeOurs(absolute)) {
+    // The application id never changes after create, so even a table with a crash journal beside
+    // it shows it; a foreign file is refused before SQLite might play a journal back into it.
+    if (!looksLikeOurs(absolute)) {
         setError(error, notOurs);
         return nullptr;
     }
@@ -1110,8 +1113,10 @@ bool Table::isProtected() const {
     return d->key != nullptr;
 }
 
+// Asking SQLite whether another connection committed takes a file lock, far more than a read from
+// memory; callers that count on every turn of a loop must not pay that for each record.
 int Table::count() const {
-    return d->refresh() ? int(d->ids.size()) : 0;
+    return d->ensureLoaded() ? int(d->ids.size()) : 0;
 }
 
 int Table::fieldIndex(const QString& name) const {
@@ -1150,7 +1155,7 @@ QDateTime Table::dateTime(int record, const QString& field) const {
 }
 
 Record Table::record(int record) const {
-    if (!d->refresh() || !d->inRange(record)) return d->emptyRecord();
+    if (!d->ensureLoaded() || !d->inRange(record)) return d->emptyRecord();
     return d->unpackAll(d->rows.at(record - 1));
 }
 
@@ -1220,7 +1225,7 @@ bool Table::appendMany(const QList<Record>& records) {
     Impl::WriteTransaction t(*d, false);
     QList<qint64> newIds;
     QList<QByteArray> newRows;
-    if (!t.ok() || !d->insertAll(records, &newIds, &newRows) || !t.commit()) {
+    if (!t.ok() || !d->insertAll(records, &newIds, &newRows, d->loaded) || !t.commit()) {
         d->warn("append");
         return false;
     }
@@ -1236,8 +1241,8 @@ bool Table::replaceAll(const QList<Record>& records) {
     Impl::WriteTransaction t(*d, false);
     QList<qint64> newIds;
     QList<QByteArray> newRows;
-    if (!t.ok() || !d->exec("DELETE FROM records") || !d->insertAll(records, &newIds, &newRows) ||
-        !t.commit()) {
+    if (!t.ok() || !d->exec("DELETE FROM records") ||
+        !d->insertAll(records, &newIds, &newRows, true) || !t.commit()) {
         d->warn("replaceAll");
         return false;
     }

@@ -15,8 +15,8 @@
 //
 // A Table is used by one thread at a time; each has its own database connection. It keeps the
 // records in memory after the first read, so a full scan costs one query. Commits made meanwhile
-// through another Table on the same file are picked up by count(), record(), readAll() and by every
-// write (which also locks the file while it works), not by single-field reads.
+// through another Table on the same file are picked up by readAll() and by every write (which
+// locks the file and resolves positions against its current content), not by count() or reads.
 
 enum class FieldType { Integer = 3, DateTime = 8, Text = 10, Blob = 11 };
 

@@ -1,5 +1,7 @@
 #include "workspace/Workspace.h"
 
+#include <QDir>
+
 #include "workspace/ProfileFile.h"
 
 namespace {
@@ -18,11 +20,16 @@ QString Workspace::program(const QString& relative) const {
 
 void Workspace::loadAreas() {
     const QString ini = configFile();
-    m_tools = profile::read(ini, kSectionFolders, kToolsKey);
-    m_class = profile::read(ini, kSectionFolders, kClassKey);
-    m_lessons = profile::read(ini, kSectionFolders, kLessonsKey);
-    m_personal = profile::read(ini, kSectionFolders, kPersonalKey);
-    m_settings = profile::read(ini, kSectionFolders, kSettingsKey);
+    // The file holds the folders as the user's system writes them ("D:\Zevrin2.1\我的工具").
+    const auto area = [&ini](const QString& key) {
+        return withoutTrailingSeparator(
+            QDir::fromNativeSeparators(profile::read(ini, kSectionFolders, key)));
+    };
+    m_tools = area(kToolsKey);
+    m_class = area(kClassKey);
+    m_lessons = area(kLessonsKey);
+    m_personal = area(kPersonalKey);
+    m_settings = area(kSettingsKey);
 }
 
 void Workspace::setAreasFromWorkFolder(const QString& workFolder) {

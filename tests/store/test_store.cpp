@@ -7,7 +7,9 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
+#include <atomic>
 #include <cstdio>
+#include <thread>
 
 #include "workspace/GbkText.h"
 #include "workspace/Store.h"
@@ -308,12 +310,48 @@ private slots:
         QCOMPARE(a->count(), 5);
         QVERIFY(b->remove(1));
         QVERIFY(b->append({6}));
-        QCOMPARE(a->count(), 5);
+        QCOMPARE(a->readAll().size(), 5);
         QCOMPARE(a->integer(1, u("序号")), 2);
-        // A write resolves its position against the table as it is at that moment.
-        QVERIFY(a->write(5, u("一级"), u("最后")));
-        QCOMPARE(b->record(5).at(1).toString(), u("最后"));
-        QCOMPARE(b->integer(5, u("序号")), 6);
+        // b still holds what it loaded; its write is resolved against the table as it is now.
+        QVERIFY(a->remove(1));
+        QVERIFY(b->write(1, u("一级"), u("第一")));
+        const QList<Record> all = a->readAll();
+        QCOMPARE(all.size(), 4);
+        QCOMPARE(all.at(0).at(0).toInt(), 3);
+        QCOMPARE(all.at(0).at(1).toString(), u("第一"));
+    }
+
+    // A worker thread writes through its own Table while this thread opens and scans the file:
+    // every scan sees whole batches, in order.
+    void readsWhileAnotherThreadWrites() {
+        const QString path = makeTable(mixedSchema());
+        std::atomic<bool> writerOk{true};
+        std::atomic<bool> writerDone{false};
+        std::thread writer([&] {
+            auto t = Table::open(path);
+            for (int next = 1; t && next <= 100; next += 5) {
+                QList<Record> batch;
+                for (int i = next; i < next + 5; ++i) batch.append(childRecord(i));
+                if (!t->appendMany(batch)) writerOk = false;
+            }
+            if (!t) writerOk = false;
+            writerDone = true;
+        });
+        const auto join = qScopeGuard([&] { writer.join(); });
+        int seen = 0;
+        for (bool last = false; seen < 100 && !last;) {
+            last = writerDone;  // one more scan after the writer finished
+            QString error;
+            auto t = Table::open(path, {}, &error);
+            QVERIFY2(t, qPrintable(error));
+            const QList<Record> rows = t->readAll();
+            QCOMPARE(rows.size() % 5, 0);
+            QVERIFY(rows.size() >= seen);
+            for (int i = seen; i < rows.size(); ++i) QCOMPARE(rows.at(i), childRecord(i + 1));
+            seen = int(rows.size());
+        }
+        QVERIFY(writerOk);
+        QCOMPARE(seen, 100);
     }
 
     void invalidSchemaIsRefused_data() {

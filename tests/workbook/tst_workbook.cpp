@@ -104,6 +104,7 @@ private slots:
 
     void badInput_data();
     void badInput();
+    void unreadablePaths();
     void millionEmptyRowsStaySmall();
     void zipBombStopsAtTheLimit();
 
@@ -500,6 +501,17 @@ void WorkbookTest::badInput() {
     QVERIFY2(r.error.contains(reason), qPrintable(r.error));
     QVERIFY2(r.error.contains(QDir::toNativeSeparators(path)), qPrintable(r.error));
     QCOMPARE(r.grid.rowCount, 0);
+}
+
+void WorkbookTest::unreadablePaths() {
+    QTemporaryDir dir;
+    const QString missing = dir.filePath(QStringLiteral("没有.xlsx"));
+    ReadResult r = readFirstSheet(missing);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(QDir::toNativeSeparators(missing)), qPrintable(r.error));
+    r = readFirstSheet(dir.path());
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(QStringLiteral("文件夹")), qPrintable(r.error));
 }
 
 void WorkbookTest::millionEmptyRowsStaySmall() {

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTabWidget>
+#include <QTimer>
+
+#include "resident/ResidentWindow.h"
+#include "workspace/MainWindow.h"
+
+// Hooks for measuring and looking at the program during development; a user never sets these.
+//   ZEVRIN_QUIT_AFTER_STARTUP=1   end (as "退出程序" does) as soon as the start-up sequence is done
+//   ZEVRIN_SCREENSHOTS=<folder>   save both windows as main-window.png and resident-window.png,
+//   then end
+namespace devhooks {
+
+inline void afterStartUp(MainWindow& window) {
+    if (qEnvironmentVariableIsSet("ZEVRIN_QUIT_AFTER_STARTUP")) {
+        QTimer::singleShot(0, &window, &MainWindow::exitProgram);
+        return;
+    }
+    const QString folder = qEnvironmentVariable("ZEVRIN_SCREENSHOTS");
+    if (folder.isEmpty()) return;
+    QTimer::singleShot(1500, &window, [&window, folder] {
+        QDir().mkpath(folder);
+        window.show();
+        window.grab().save(folder + QStringLiteral("/main-window.png"));
+        window.navigation()->setCurrentIndex(MainWindow::PageSettings);
+        window.grab().save(folder + QStringLiteral("/main-window-settings.png"));
+        window.navigation()->setCurrentIndex(MainWindow::PageTools);
+        if (ResidentWindow* resident = window.residentWindow())
+            resident->grab().save(folder + QStringLiteral("/resident-window.png"));
+        window.exitProgram();
+    });
+}
+
+}  // namespace devhooks

@@ -1,0 +1,53 @@
+#include <windows.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+
+#include "platform/HotKey.h"
+
+namespace {
+
+// Identifiers of application hot keys live in 0x0000..0xBFFF; the first one the program hands out.
+constexpr int kHotKeyId = 33001;
+
+// The key is registered for the thread (no window handle), so WM_HOTKEY arrives as a thread message
+// that the native event filter sees whatever window is shown or hidden.
+class WindowsBackend final : public HotKey::Backend, public QAbstractNativeEventFilter {
+public:
+    explicit WindowsBackend(std::function<void()> fire) : m_fire(std::move(fire)) {}
+    ~WindowsBackend() override { release(); }
+
+    bool grab() override {
+        if (!RegisterHotKey(nullptr, kHotKeyId, MOD_CONTROL | MOD_NOREPEAT, 'Q')) return false;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+        m_registered = true;
+        return true;
+    }
+
+    void release() override {
+        if (!m_registered) return;
+        m_registered = false;
+        UnregisterHotKey(nullptr, kHotKeyId);
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
+        if (eventType != "windows_generic_MSG" && eventType != "windows_dispatcher_MSG")
+            return false;
+        const MSG* msg = static_cast<const MSG*>(message);
+        if (msg->message != WM_HOTKEY || msg->wParam != WPARAM(kHotKeyId)) return false;
+        m_fire();
+        return true;
+    }
+
+private:
+    std::function<void()> m_fire;
+    bool m_registered = false;
+};
+
+}  // namespace
+
+std::unique_ptr<HotKey::Backend> makeWindowsHotKeyBackend(std::function<void()> fire) {
+    return std::make_unique<WindowsBackend>(std::move(fire));
+}

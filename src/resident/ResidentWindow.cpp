@@ -1,0 +1,171 @@
+#include "resident/ResidentWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "platform/WindowLayer.h"
+#include "resident/ResidentPlaceholderPage.h"
+#include "workspace/AppContext.h"
+#include "workspace/MainState.h"
+#include "workspace/Workspace.h"
+
+// ---- The pages of the resident window ----------------------------------------------------------
+// Each factory makes one page; a feature puts its real page in place of the placeholder here.
+namespace {
+
+ResidentPage* makeTimetablePage(AppContext&, MainState&, QWidget* parent) {
+    return new ResidentPlaceholderPage(QStringLiteral("课表"), parent);
+}
+ResidentPage* makeMemoPage(AppContext&, MainState&, QWidget* parent) {
+    return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
+}
+ResidentPage* makeLeavePage(AppContext&, MainState&, QWidget* parent) {
+    return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
+}
+ResidentPage* makeOvertimePage(AppContext&, MainState&, QWidget* parent) {
+    return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
+}
+ResidentPage* makeVaultPage(AppContext&, MainState&, QWidget* parent) {
+    return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
+}
+
+constexpr double kInactiveOpacity = 240.0 / 255.0;
+constexpr int kTickMs = 1000;
+const QPoint kStartPosition(900, 30);
+
+}  // namespace
+// -------------------------------------------------------------------------------------------------
+
+ResidentWindow::ResidentWindow(AppContext& context, MainState& state, QWidget* parent)
+    : QWidget(parent, Qt::Window), m_context(context), m_state(state) {
+    setObjectName(QStringLiteral("多功能常驻窗口"));
+    setWindowTitle(QStringLiteral("多功能常驻窗口"));
+    resize(600, 513);
+
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("常驻_高级选择夹"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_tabs);
+
+    m_pages = {makeTimetablePage(context, state, m_tabs), makeMemoPage(context, state, m_tabs),
+               makeLeavePage(context, state, m_tabs), makeOvertimePage(context, state, m_tabs),
+               makeVaultPage(context, state, m_tabs)};
+    const QString titles[PageCount] = {QStringLiteral("课表"), QStringLiteral("备忘"),
+                                       QStringLiteral("请假"), QStringLiteral("加班"),
+                                       QStringLiteral("密码箱")};
+    for (int i = 0; i < PageCount; ++i) {
+        m_tabs->addTab(m_pages[i], titles[i]);
+        connect(m_pages[i], &ResidentPage::selectPageRequested, this, &ResidentWindow::selectPage);
+    }
+
+    auto makeTimer = [this](const char* name) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(QString::fromUtf8(name));
+        timer->setInterval(kTickMs);
+        return timer;
+    };
+    m_timetableTimer = makeTimer("常驻窗口_课表_时钟");
+    m_memoTimer = makeTimer("常驻窗口_备忘_时钟");
+    m_idleTimer = makeTimer("常驻窗口_密码箱_时钟_自动锁定");
+    connect(m_timetableTimer, &QTimer::timeout, this, [this] { m_pages[Timetable]->tick(); });
+    connect(m_memoTimer, &QTimer::timeout, this, [this] { m_pages[Memo]->tick(); });
+    connect(m_idleTimer, &QTimer::timeout, this, &ResidentWindow::onIdleTick);
+    connect(m_tabs, &QTabWidget::currentChanged, this, &ResidentWindow::onPageChanged);
+
+    // Mouse movement over any control of the pages counts, whatever the pages put there later;
+    // the application filter sees it before the control does.
+    qApp->installEventFilter(this);
+}
+
+ResidentWindow::~ResidentWindow() {
+    qApp->removeEventFilter(this);
+    saveSettings();
+}
+
+void ResidentWindow::startUp() {
+    m_state.residentClosed = false;
+    m_context.workspace.loadAreas();
+    m_memoTimer->start();
+    m_idleTimer->start();
+
+    m_pages[Timetable]->startUp();
+    // The highlight starts only when the timetable is loaded.
+    m_timetableTimer->start();
+    m_pages[Memo]->startUp();
+    m_pages[Leave]->startUp();
+    m_pages[Overtime]->startUp();
+    m_pages[Vault]->startUp();
+
+    onPageChanged(m_tabs->currentIndex());
+}
+
+void ResidentWindow::moveToStartPosition() {
+    QPoint position = kStartPosition;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        const QSize outer = frameGeometry().size();
+        position.setX(qMax(area.left(), qMin(position.x(), area.right() + 1 - outer.width())));
+        position.setY(qMax(area.top(), qMin(position.y(), area.bottom() + 1 - outer.height())));
+    }
+    move(position);
+}
+
+void ResidentWindow::selectPage(int index) {
+    if (index < 0 || index >= PageCount) return;
+    m_tabs->setCurrentIndex(index);
+}
+
+void ResidentWindow::saveSettings() {
+    // The timetable page writes "启动课表" and "作息季节"; the other pages keep nothing yet.
+    for (ResidentPage* page : m_pages)
+        if (page) page->saveSettings();
+}
+
+void ResidentWindow::onPageChanged(int index) {
+    if (index < 0) return;
+    if (index == Timetable)
+        m_idleTimer->stop();
+    else if (!m_idleTimer->isActive())
+        m_idleTimer->start();
+    setWindowOpacity(1.0);
+    m_pages[index]->pageShown();
+}
+
+void ResidentWindow::onIdleTick() {
+    ++m_idleTicks;
+    if (m_idleTicks == kIdleLimit) selectPage(Timetable);
+}
+
+void ResidentWindow::onTabMouseMove() {
+    m_idleTicks = 0;
+}
+
+void ResidentWindow::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    hide();
+}
+
+void ResidentWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange) setActiveLook(isActiveWindow());
+    QWidget::changeEvent(event);
+}
+
+void ResidentWindow::setActiveLook(bool active) {
+    if (active) emit activated();
+    windowlayer::setAlwaysOnTop(this, active);
+    setWindowOpacity(active ? 1.0 : kInactiveOpacity);
+}
+
+bool ResidentWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == m_tabs || m_tabs->isAncestorOf(widget)) onTabMouseMove();
+    }
+    return false;
+}

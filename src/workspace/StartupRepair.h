@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include "workspace/Semester.h"
+
+class Workspace;
+
+// The disk side of the start-up sequence: what is missing is made again, silently. The pages fill
+// their controls afterwards; none of these functions touches a widget.
+namespace startup {
+
+// tools/: both tool tables, the tab table with its default tab "常用".
+void repairTools(const Workspace& workspace);
+// <我的工具_目录> and its "常用" when the area folder is missing.
+void repairToolsArea(const Workspace& workspace);
+// class/ in the program folder; <班级管理_目录> with 花名册, 请假管理, 违纪处理.
+void repairClassFolders(const Workspace& workspace);
+// class/花名册模板.xlsx and class/请假管理.xlsx whenever missing.
+void repairClassTemplates(const Workspace& workspace);
+
+// The roster semesters offered at start-up, with their folders: the work-folder semester folder
+// and, when that had to be made, the program-folder one; the selected semester's roster table.
+SemesterOffer prepareRosterSemesters(const Workspace& workspace, const QDate& today);
+// The leave semesters with their work-folder folders and the selected one's leave table.
+SemesterOffer prepareLeaveSemesters(const Workspace& workspace, const QDate& today);
+
+// 个人资源/ gone: its folders and tables come back and the access password returns to its initial
+// value (in the vault table and in the configuration file together).
+void repairPersonal(const Workspace& workspace);
+// 系统设置/ with 作息 and 课表.
+void repairSettings(const Workspace& workspace);
+
+// The outline selection kept for the next start (-1: nothing selected).
+struct OutlineSelection {
+    int book = -1;
+    int chapter = -1;
+    int section = -1;
+};
+void writeOutlineSelection(const Workspace& workspace, const OutlineSelection& selection);
+OutlineSelection readOutlineSelection(const Workspace& workspace);
+
+}  // namespace startup

@@ -1,0 +1,194 @@
+#include "workspace/WorkspaceSetup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "platform/Workbook.h"
+#include "vault/AccessPassword.h"
+#include "workspace/FsHelpers.h"
+#include "workspace/ProfileFile.h"
+#include "workspace/Store.h"
+#include "workspace/Workspace.h"
+
+namespace setup {
+namespace {
+
+bool isFolder(const QString& path) {
+    return QFileInfo(path).isDir();
+}
+
+void makeFolders(const QStringList& paths) {
+    for (const QString& p : paths) QDir().mkpath(p);
+}
+
+void createTable(const QString& path, const Schema& schema) {
+    Table::create(path, schema);
+}
+
+// The default tab "常用" as the first record of the tab table.
+void createToolTabTable(const Workspace& ws) {
+    const QString path = ws.toolTabsTable();
+    if (!Table::create(path, schemas::toolTabs())) return;
+    if (auto table = Table::open(path)) {
+        if (table->append({})) {
+            table->write(1, QStringLiteral("序号"), 1);
+            table->write(1, QStringLiteral("一级"), QStringLiteral("常用"));
+        }
+    }
+}
+
+constexpr QChar kSeparator =
+#ifdef Q_OS_WIN
+    u'\\';
+#else
+    u'/';
+#endif
+
+}  // namespace
+
+QString defaultWorkFolderText() {
+#ifdef Q_OS_WIN
+    return QStringLiteral("D:\\Zevrin2.1");
+#else
+    return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1"));
+#endif
+}
+
+QString browseResult(const QString& picked) {
+    if (picked.isEmpty()) return {};
+    const QString native = QDir::toNativeSeparators(picked);
+    const bool endsWithSeparator = native.endsWith(u'/') || native.endsWith(u'\\');
+    return native + (endsWithSeparator ? QString() : QString(kSeparator)) +
+           QStringLiteral("Zevrin2.1") + kSeparator;
+}
+
+bool isAcceptableWorkFolder(const QString& text) {
+#ifdef Q_OS_WIN
+    return fs::isDrivePath(text, /*excludeRoot=*/false);
+#else
+    // Nothing but the root itself would be refused by the drive test's spirit; "/" would scatter
+    // the five area folders over the file-system root.
+    return fs::isDrivePath(text, /*excludeRoot=*/true);
+#endif
+}
+
+void createToolsTree(const Workspace& ws) {
+    if (isFolder(ws.program(QStringLiteral("tools")))) return;
+    QDir().mkpath(ws.program(QStringLiteral("tools")));
+    createToolTabTable(ws);
+}
+
+void createClassFolder(const Workspace& ws) {
+    if (isFolder(ws.program(QStringLiteral("class")))) return;
+    QDir().mkpath(ws.program(QStringLiteral("class")));
+}
+
+void createLessonsTree(const Workspace& ws) {
+    const QString folder = ws.program(QStringLiteral("备课管理"));
+    if (isFolder(folder)) return;
+    QDir().mkpath(folder);
+    for (const char* name : {"备课_书名.edb", "备课_章名.edb", "备课_节名.edb", "备课_文件名.edb"})
+        createTable(folder + u'/' + QString::fromUtf8(name), schemas::outline());
+}
+
+void createPersonalTree(const Workspace& ws, const QString& configFile) {
+    const QString folder = ws.program(QStringLiteral("个人资源"));
+    if (isFolder(folder)) return;
+    makeFolders({folder, folder + QStringLiteral("/备忘"), folder + QStringLiteral("/加班"),
+                 folder + QStringLiteral("/密码箱")});
+    createTable(ws.overtimeTable(), schemas::overtime());
+    createTable(ws.memoTable(), schemas::memo());
+    createTable(ws.vaultTable(), schemas::vault());
+    if (auto vault = Table::open(ws.vaultTable())) vault->setPassword(kInitialAccessPassword);
+    vault::writeAccessPassword(configFile, kInitialAccessPassword);
+}
+
+void createSettingsTree(const Workspace& ws) {
+    const QString folder = ws.program(QStringLiteral("系统设置"));
+    if (isFolder(folder)) return;
+    makeFolders({folder, folder + QStringLiteral("/作息"), folder + QStringLiteral("/课表")});
+}
+
+void createAreaFolders(const Workspace& ws) {
+    auto make = [](const QString& area, const QStringList& subFolders) {
+        if (area.isEmpty() || isFolder(area)) return;
+        QDir().mkpath(area);
+        for (const QString& sub : subFolders) QDir().mkpath(area + u'/' + sub);
+    };
+    make(ws.toolsArea(), {QStringLiteral("常用")});
+    make(ws.classArea(),
+         {QStringLiteral("花名册"), QStringLiteral("请假管理"), QStringLiteral("违纪处理")});
+    make(ws.lessonsArea(), {});
+    make(ws.personalArea(), {QStringLiteral("加班"), QStringLiteral("密码箱")});
+    make(ws.settingsArea(), {QStringLiteral("课表设置"), QStringLiteral("课表设置/课表"),
+                             QStringLiteral("课表设置/作息")});
+}
+
+Result firstRunSetUp(Workspace& ws, const QString& text) {
+    Result result;
+    if (!isAcceptableWorkFolder(text)) {
+        result.message = QStringLiteral("请正确选择《工作目录》");
+        result.title = QStringLiteral("提示");
+        return result;
+    }
+    // One level only: a work folder whose parent is missing is a typing mistake more often than a
+    // wish for a new tree.
+    if (!isFolder(text)) QDir().mkdir(text);
+    if (!isFolder(text)) {
+        result.message = QStringLiteral("创建《") + text + QStringLiteral("》目录失败");
+        result.title = QStringLiteral("提示");
+        return result;
+    }
+
+    QString workFolder = text;
+    if (!workFolder.endsWith(u'/') && !workFolder.endsWith(u'\\')) workFolder += kSeparator;
+    result.workFolder = workFolder;
+
+    // A file left by an interrupted set-up is kept: it may already hold the access password of the
+    // vault table that interrupted run made.
+    const QString finalConfig = ws.configFile();
+    const QString pendingConfig = finalConfig + QStringLiteral(".part");
+
+    ws.setAreasFromWorkFolder(workFolder);
+    const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
+    profile::write(pendingConfig, Workspace::kSectionFolders, Workspace::kToolsKey,
+                   native(ws.toolsArea()));
+    profile::write(pendingConfig, Workspace::kSectionFolders, Workspace::kClassKey,
+                   native(ws.classArea()));
+    profile::write(pendingConfig, Workspace::kSectionFolders, Workspace::kLessonsKey,
+                   native(ws.lessonsArea()));
+    profile::write(pendingConfig, Workspace::kSectionFolders, Workspace::kPersonalKey,
+                   native(ws.personalArea()));
+    profile::write(pendingConfig, Workspace::kSectionFolders, Workspace::kSettingsKey,
+                   native(ws.settingsArea()));
+
+    createToolsTree(ws);
+    createClassFolder(ws);
+    createLessonsTree(ws);
+    createPersonalTree(ws, pendingConfig);
+    createSettingsTree(ws);
+    createAreaFolders(ws);
+
+    const QString scheduleCopy = ws.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx");
+    if (!QFileInfo::exists(scheduleCopy)) {
+        const QString schedule = ws.program(QStringLiteral("系统设置/作息/作息时间.xlsx"));
+        workbook::writeEmbedded(workbook::Embedded::Schedule, schedule);
+        QFile::copy(schedule, scheduleCopy);  // never replaces an existing file
+    }
+    if (!QFileInfo::exists(ws.settingsArea() + QStringLiteral("/课表设置/课表/默认课表.xlsx")))
+        workbook::writeEmbedded(workbook::Embedded::DefaultTimetable,
+                                ws.program(QStringLiteral("系统设置/课表/默认课表.xlsx")));
+
+    if (!QFile::rename(pendingConfig, finalConfig)) {
+        // The program folder refuses writes (a read-only installation): nothing can work from here.
+        result.message = QStringLiteral("无法写入程序目录《") +
+                         QDir::toNativeSeparators(ws.programDir()) + QStringLiteral("》");
+        result.title = QStringLiteral("提示");
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+}  // namespace setup
