@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
+#include "mytools/ToolsPage.h"
 #include "resident/ResidentWindow.h"
 #include "workspace/AppContext.h"
 #include "workspace/MainPage.h"
@@ -38,8 +39,8 @@ private:
     AppContext& m_context;
 };
 
-MainPage* makeToolsPage(AppContext&, MainState&, QWidget* parent) {
-    return new PlaceholderPage(QStringLiteral("我的工具"), parent);
+MainPage* makeToolsPage(AppContext& context, MainState& state, QWidget* parent) {
+    return new ToolsPage(context, state, parent);
 }
 MainPage* makeClassPage(AppContext&, MainState&, QWidget* parent) {
     return new PlaceholderPage(QStringLiteral("班级管理"), parent);
