@@ -131,6 +131,10 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
         refreshList();
     });
     connect(m_tabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // The menu works on the selected tab; selecting the tab under the mouse first means
+        // "删除" can never hit a tab other than the one the user pointed at.
+        const int under = m_tabs->tabAt(pos);
+        if (under >= 0 && under != m_tabs->currentIndex()) m_tabs->setCurrentIndex(under);
         m_tabMenu->exec(m_tabs->mapToGlobal(pos));
         setStateFromSelectedTab();
     });
