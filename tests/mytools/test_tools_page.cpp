@@ -284,6 +284,28 @@ private slots:
         QVERIFY(plain != link);
     }
 
+    // The copy runs on a worker thread: the window keeps answering, the page takes no second drop
+    // or other command until the list shows the result.
+    void copyingLeavesTheWindowResponsive() {
+        m_page->startUp();
+        const QString folder = m_tmp->root() + QStringLiteral("/桌面/大文件夹");
+        for (int i = 0; i < 300; ++i)
+            writeFile(folder + QStringLiteral("/sub%1/f%2.txt").arg(i % 7).arg(i));
+        QSignalSpy done(m_page.get(), &ToolsPage::dropFinished);
+        m_page->dropPaths({folder}, false);
+        QVERIFY(m_page->isBusy());
+        QVERIFY(!list()->isEnabled());
+        QVERIFY(!tabs()->isEnabled());
+        QVERIFY(done.wait(10000));
+        QVERIFY(!m_page->isBusy());
+        QVERIFY(list()->isEnabled());
+        QCOMPARE(shown(), QStringList({"大文件夹"}));
+        QCOMPARE(
+            fs::listFiles(tab() + QStringLiteral("/大文件夹"), QStringLiteral("*.*"), false, true)
+                .size(),
+            300);
+    }
+
     void replaceQuestionThroughThePage() {
         m_page->startUp();
         addInOrder({"report.docx", "b.txt"});
