@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "appearance/SettingsPage.h"
+#include "classes/ClassPage.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
@@ -42,8 +43,8 @@ private:
 MainPage* makeToolsPage(AppContext& context, MainState& state, QWidget* parent) {
     return new ToolsPage(context, state, parent);
 }
-MainPage* makeClassPage(AppContext&, MainState&, QWidget* parent) {
-    return new PlaceholderPage(QStringLiteral("班级管理"), parent);
+MainPage* makeClassPage(AppContext& context, MainState& state, QWidget* parent) {
+    return new ClassPage(context, state, parent);
 }
 MainPage* makeLessonsPage(AppContext& context, MainState&, QWidget* parent) {
     return new OutlinePlaceholderPage(context, parent);

@@ -1,0 +1,307 @@
+#include "classes/ClassPage.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include "classes/ListExport.h"
+#include "classes/RecordEditor.h"
+#include "classes/RosterImport.h"
+#include "classes/RosterRules.h"
+#include "classes/RosterTable.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "platform/Shell.h"
+#include "platform/Workbook.h"
+#include "platform/WorkbookQueue.h"
+#include "workspace/AppContext.h"
+#include "workspace/FsHelpers.h"
+#include "workspace/MainState.h"
+#include "workspace/Semester.h"
+#include "workspace/Workspace.h"
+
+using namespace roster;
+
+namespace {
+const QString kExportTitle = QStringLiteral("导出花名册");
+const QString kOpenFilter = QStringLiteral("excel文件 (*.xls *.xlsx)");
+
+QTreeWidget* makeReportList(QWidget* parent, const QString& name) {
+    auto* list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setAlternatingRowColors(true);
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionsMovable(false);
+    return list;
+}
+}  // namespace
+
+ClassPage::ClassPage(AppContext& ctx, MainState& state, QWidget* parent)
+    : MainPage(parent), m_ctx(ctx), m_state(state) {
+    setObjectName(QStringLiteral("班级管理"));
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("班级管理_选择夹"));
+    m_tabs->addTab(buildRosterTab(), QStringLiteral("花名册"));
+    m_leaveTab = buildLeaveTab();
+    m_tabs->addTab(m_leaveTab, QStringLiteral("请假管理"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_tabs);
+}
+
+QWidget* ClassPage::buildRosterTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("花名册"));
+
+    auto* label = new QLabel(QStringLiteral("当前学期："), tab);
+    label->setObjectName(QStringLiteral("透明标签1"));
+    m_semesters = new QComboBox(tab);
+    m_semesters->setObjectName(QStringLiteral("班级管理_花名册_组合框_学期"));
+    m_semesters->setEditable(false);
+    m_semesters->setMinimumWidth(110);
+    // Only a pick by the user is "Select semester"; filling the box at start-up is not.
+    connect(m_semesters, &QComboBox::activated, this, [this] { selectSemester(); });
+
+    auto button = [tab](const QString& name, const QString& caption) {
+        auto* b = new QPushButton(caption, tab);
+        b->setObjectName(name);
+        return b;
+    };
+    auto* download =
+        button(QStringLiteral("班级管理_花名册_超级按钮_下载模板"), QStringLiteral("下载模板"));
+    m_import =
+        button(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"), QStringLiteral("导入花名册"));
+    auto* exportButton =
+        button(QStringLiteral("班级管理_花名册_超级按钮_导出花名册"), QStringLiteral("导出花名册"));
+    connect(download, &QPushButton::clicked, this, &ClassPage::downloadTemplate);
+    connect(m_import, &QPushButton::clicked, this, &ClassPage::importRoster);
+    connect(exportButton, &QPushButton::clicked, this, &ClassPage::exportRoster);
+
+    m_list = makeReportList(tab, QStringLiteral("班级管理_花名册_超级列表框"));
+    setRosterColumns();
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { openEditor(false); });
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("班级管理_花名册"));
+    m_menu->addAction(QStringLiteral("导出完整花名册"), this, &ClassPage::exportRoster);
+    m_menu->addAction(QStringLiteral("修改个人信息"), this, [this] { openEditor(false); });
+    m_menu->addAction(QStringLiteral("添加学生"), this, [this] { openEditor(true); });
+    m_menu->addAction(QStringLiteral("删除学生"), this, &ClassPage::deleteStudent);
+    m_menu->addAction(QStringLiteral("打开文件夹"), this, &ClassPage::openFolder);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(m_list->viewport()->mapToGlobal(pos)); });
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(m_semesters);
+    top->addStretch(1);
+    top->addWidget(download);
+    top->addWidget(m_import);
+    top->addWidget(exportButton);
+
+    auto* layout = new QVBoxLayout(tab);
+    layout->addLayout(top);
+    layout->addWidget(m_list, 1);
+    return tab;
+}
+
+QWidget* ClassPage::buildLeaveTab() {
+    auto* tab = new QWidget;
+    tab->setObjectName(QStringLiteral("请假管理"));
+    auto* label = new QLabel(QStringLiteral("当前学期："), tab);
+    auto* semesters = new QComboBox(tab);
+    semesters->setObjectName(QStringLiteral("班级管理_请假管理_组合框_学期"));
+    semesters->setEditable(false);
+    semesters->setMinimumWidth(110);
+    auto* list = makeReportList(tab, QStringLiteral("班级管理_请假管理_超级列表框"));
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(semesters);
+    top->addStretch(1);
+    auto* layout = new QVBoxLayout(tab);
+    layout->addLayout(top);
+    layout->addWidget(list, 1);
+    return tab;
+}
+
+QString ClassPage::semester() const {
+    return m_semesters->currentText();
+}
+
+QString ClassPage::tablePath() const {
+    return m_ctx.workspace.rosterTable(semester());
+}
+
+void ClassPage::startUp() {
+    // The start-up repair has made the class folders, the templates, the offered semesters'
+    // folders and the start-up semester's table by now; this page fills its controls.
+    const SemesterOffer offer = rosterSemesters(m_ctx.clock.now().date());
+    m_semesters->clear();
+    m_semesters->addItems(offer.labels);
+    m_semesters->setCurrentIndex(offer.selected);
+
+    const QString startup = offer.selectedLabel();
+    m_state.startupSemester = startup;
+    m_state.currentFolder = semesterFolder(m_ctx.workspace, startup);
+    showRoster();
+}
+
+void ClassPage::pageShown() {
+    m_tabs->setCurrentIndex(0);
+    const QString s = semester();
+    m_state.currentFolder = semesterFolder(m_ctx.workspace, s);
+    m_state.currentListTable = m_ctx.workspace.rosterTable(s);
+    m_state.rosterWorkbookPath = workbookPath(m_ctx.workspace, s);
+}
+
+void ClassPage::setRosterColumns() {
+    m_list->setColumnCount(kFieldCount);
+    m_list->setHeaderLabels(titles());
+    for (int c = 0; c < kFieldCount; ++c) m_list->setColumnWidth(c, columnWidths()[c]);
+}
+
+void ClassPage::fillList(const QList<QStringList>& rows) {
+    ++m_listGeneration;
+    m_list->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rows.size());
+    for (const QStringList& row : rows) items << new QTreeWidgetItem(row);
+    m_list->addTopLevelItems(items);
+}
+
+void ClassPage::showRoster() {
+    const QString s = semester();
+    const QList<Record> records = load(m_ctx.workspace.rosterTable(s));
+    // Only the start-up semester feeds the leave page; another semester leaves its names alone.
+    if (s == m_state.startupSemester) m_state.currentSemesterNames = names(records);
+    // The list may still carry the columns of an imported sheet.
+    setRosterColumns();
+    fillList(listRows(records, Numbering::Position));
+}
+
+void ClassPage::selectSemester() {
+    setRosterColumns();
+    fillList(listRows(load(tablePath()), Numbering::Stored));
+}
+
+int ClassPage::selectedRow() const {
+    const auto items = m_list->selectedItems();
+    return items.isEmpty() ? -1 : m_list->indexOfTopLevelItem(items.first());
+}
+
+void ClassPage::selectRow(int row) {
+    QTreeWidgetItem* item = m_list->topLevelItem(row);
+    if (!item) return;
+    m_list->setCurrentItem(item);
+    item->setSelected(true);
+    m_list->scrollToItem(item);
+}
+
+void ClassPage::openEditor(bool adding) {
+    const int row = adding ? -1 : selectedRow();
+    RecordEditor editor(m_ctx, tablePath(), adding ? EditMode::Add : EditMode::Modify, row,
+                        window());
+    if (editor.exec() != QDialog::Accepted) return;
+    showRoster();
+    emit rosterChanged();
+    selectRow(editor.savedRow());
+}
+
+void ClassPage::deleteStudent() {
+    const int row = selectedRow();
+    if (row < 0) {
+        m_ctx.prompter.message(kNoSelection);
+        return;
+    }
+    roster::deleteStudent(tablePath(), row);
+    showRoster();
+    emit rosterChanged();
+}
+
+void ClassPage::downloadTemplate() {
+    const QString source = m_ctx.workspace.program(QStringLiteral("class/花名册模板.xlsx"));
+    // A template deleted while the program runs comes back rather than failing the copy.
+    workbook::writeEmbedded(workbook::Embedded::RosterTemplate, source);
+    const QString desktop = m_ctx.shell.desktopFolder();
+    QDir().mkpath(desktop);
+    const QString name = templateDownloadName(m_ctx.clock.now().date());
+    const QString target = desktop + u'/' + name;
+    if (!fs::copyFile(source, target, false)) {
+        m_ctx.prompter.message(
+            QStringLiteral(
+                "模版没有复制到桌面：%1\n请确认该文件没有在其他程序中打开，并且桌面目录可以写入。")
+                .arg(QDir::toNativeSeparators(target)));
+        return;
+    }
+    m_ctx.prompter.message(kTemplateCopied + name);
+}
+
+void ClassPage::openFolder() {
+    m_ctx.shell.explore(semesterFolder(m_ctx.workspace, semester()));
+}
+
+void ClassPage::importRoster() {
+    const QString path = m_ctx.prompter.openFile(QStringLiteral("导入花名册"),
+                                                 m_ctx.shell.desktopFolder(), kOpenFilter);
+    if (path.isEmpty()) return;
+
+    const QString s = semester();
+    const QString table = m_ctx.workspace.rosterTable(s);
+    const quint64 generation = m_listGeneration;
+    m_import->setEnabled(false);
+    m_ctx.workbooks.submit<ImportSheet>(
+        this, [path] { return readImport(path); },
+        [this, s, table, generation](ImportSheet sheet) {
+            m_import->setEnabled(true);
+            if (!sheet.readOk()) {
+                m_ctx.prompter.message(
+                    QStringLiteral("花名册没有导入，原有名单未改动：\n%1").arg(sheet.readError));
+                return;
+            }
+            // Show the sheet unless the list moved on (another semester, a change) meanwhile.
+            const bool showSheet = generation == m_listGeneration && semester() == s;
+            if (showSheet) {
+                const int count = int(sheet.headers.size());
+                m_list->clear();
+                m_list->setColumnCount(count);
+                m_list->setHeaderLabels(sheet.headers);
+                if (count > 0) {
+                    const int width = (m_list->width() - 30) / count;
+                    for (int c = 0; c < count; ++c) m_list->setColumnWidth(c, width);
+                }
+                if (sheet.headerOk) fillList(sheet.rows);
+            }
+            if (!sheet.headerOk) {
+                m_ctx.prompter.message(kWrongWorkbook);
+                return;
+            }
+            if (!replaceRoster(table, sheet.records)) {
+                m_ctx.prompter.message(
+                    QStringLiteral("花名册没有导入：%1学期的花名册表无法写入，原有名单未改动。")
+                        .arg(s));
+                return;
+            }
+            if (!showSheet && semester() == s) showRoster();
+            emit rosterChanged();
+        });
+}
+
+void ClassPage::exportRoster() {
+    listexport::start(m_ctx, this, *m_list, kExportTitle);
+}

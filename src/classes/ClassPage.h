@@ -1,0 +1,68 @@
+#pragma once
+
+#include "workspace/MainPage.h"
+
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+struct AppContext;
+struct MainState;
+
+// Page 1 of the main window, "班级管理": the tab control with the student roster (花名册) and the
+// leave register (请假管理). The roster page lists the students of the semester in its box, opens
+// the record editor, imports a filled template and exports the list.
+class ClassPage : public MainPage {
+    Q_OBJECT
+public:
+    ClassPage(AppContext& ctx, MainState& state, QWidget* parent = nullptr);
+
+    // The offered semesters, the start-up semester and its roster.
+    void startUp() override;
+    // Back to the roster tab; the state points at the semester in the box.
+    void pageShown() override;
+
+    // The semester the box shows: every roster operation works on it.
+    QString semester() const;
+    // Rebuilds the list numbered by position; refills the current-semester names when the box
+    // shows the start-up semester.
+    void showRoster();
+    // Rebuilds the list numbered by the stored 序号 (the user picked a semester).
+    void selectSemester();
+
+    // The "请假管理" tab with its semester box and list, for the leave register to fill.
+    QWidget* leaveTab() const { return m_leaveTab; }
+
+signals:
+    // The roster changed; the leave page of the resident window offers the current names again.
+    void rosterChanged();
+
+private:
+    QWidget* buildRosterTab();
+    QWidget* buildLeaveTab();
+    void setRosterColumns();
+    void fillList(const QList<QStringList>& rows);
+    void selectRow(int row);
+    int selectedRow() const;
+    QString tablePath() const;
+
+    void openEditor(bool adding);
+    void deleteStudent();
+    void downloadTemplate();
+    void importRoster();
+    void exportRoster();
+    void openFolder();
+
+    AppContext& m_ctx;
+    MainState& m_state;
+    QTabWidget* m_tabs = nullptr;
+    QComboBox* m_semesters = nullptr;
+    QTreeWidget* m_list = nullptr;
+    QMenu* m_menu = nullptr;
+    QPushButton* m_import = nullptr;
+    QWidget* m_leaveTab = nullptr;
+    // Bumped whenever the list is rebuilt, so a background import does not overwrite a list that
+    // changed while the workbook was read.
+    quint64 m_listGeneration = 0;
+};

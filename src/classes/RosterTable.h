@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+#include "workspace/Store.h"
+
+// The roster table operations behind the page and the record editor. Each opens the table, does its
+// work in one transaction and closes it again.
+namespace roster {
+
+// Creates the table (and its folder) when the file is missing.
+bool ensureTable(const QString& path);
+// Every record in table order; nothing when the table is missing or unreadable.
+QList<Record> load(const QString& path);
+// The fifteen field texts of record `record` (1-based), or nothing when there is no such record.
+std::optional<QStringList> studentBoxes(const QString& path, int record);
+// Appends a student numbered count + 1; creates the table when missing. The new row (0-based), or
+// -1 when the table could not be written.
+int addStudent(const QString& path, const QStringList& boxes);
+// Rewrites the record of list row `row` with 序号 = numberText as an integer. False when there is
+// no such record (nothing written).
+bool modifyStudent(const QString& path, int row, const QStringList& boxes);
+// Removes the record of list row `row`; the records behind move up. 序号 values are left as they
+// are.
+bool deleteStudent(const QString& path, int row);
+
+}  // namespace roster
