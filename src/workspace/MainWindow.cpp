@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
+#include "mytools/ToolsPage.h"
 #include "resident/ResidentWindow.h"
 #include "workspace/AppContext.h"
 #include "workspace/MainPage.h"
@@ -39,8 +40,8 @@ private:
     AppContext& m_context;
 };
 
-MainPage* makeToolsPage(AppContext&, MainState&, QWidget* parent) {
-    return new PlaceholderPage(QStringLiteral("我的工具"), parent);
+MainPage* makeToolsPage(AppContext& context, MainState& state, QWidget* parent) {
+    return new ToolsPage(context, state, parent);
 }
 MainPage* makeClassPage(AppContext& context, MainState& state, QWidget* parent) {
     return new ClassPage(context, state, parent);

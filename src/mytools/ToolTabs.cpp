@@ -1,0 +1,109 @@
+#include "mytools/ToolTabs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "mytools/ToolItems.h"
+#include "workspace/FsHelpers.h"
+#include "workspace/Store.h"
+#include "workspace/Workspace.h"
+
+namespace tooltabs {
+
+namespace {
+const QString kNumber = QStringLiteral("序号");
+const QString kCaption = QStringLiteral("一级");
+
+Record defaultRecord() {
+    return Record{1, kDefaultTab};
+}
+
+// Removes a tab folder and all it holds. A link is removed as a link: its target belongs to
+// someone else.
+void removeTabFolder(const QString& folder) {
+    const QFileInfo fi(folder);
+    if (fi.isSymLink()) {
+        QFile::remove(folder);
+        return;
+    }
+    if (fi.isDir()) QDir(folder).removeRecursively();
+}
+}  // namespace
+
+void ensureStorage(const Workspace& ws) {
+    const QString toolsDir = ws.program(QStringLiteral("tools"));
+    if (!QFileInfo(toolsDir).isDir()) {
+        QDir().mkpath(toolsDir);
+        Table::create(ws.toolItemsTable(), schemas::toolItems());
+        if (Table::create(ws.toolTabsTable(), schemas::toolTabs())) {
+            if (auto t = Table::open(ws.toolTabsTable())) t->append(defaultRecord());
+        }
+    }
+    const QString area = ws.toolsArea();
+    if (!area.isEmpty() && fs::isDrivePath(area, true) && !QFileInfo(area).isDir()) {
+        QDir().mkpath(area);
+        QDir().mkpath(area + u'/' + kDefaultTab);
+    }
+}
+
+QStringList loadExtraTabs(const Workspace& ws) {
+    QStringList captions;
+    auto t = Table::open(ws.toolTabsTable());
+    if (!t) return captions;
+    const int n = t->count();
+    for (int r = 2; r <= n; ++r) captions << t->text(r, kCaption);
+    return captions;
+}
+
+QString tabFolder(const Workspace& ws, const QString& caption) {
+    const QString area = ws.toolsArea();
+    if (area.isEmpty() || !fs::isDrivePath(area, true) || !fs::isSafeName(caption) ||
+        caption != caption.trimmed())
+        return {};
+    return area + u'/' + caption;
+}
+
+AddResult addTab(const Workspace& ws, const QString& typedName, QString* added) {
+    const QString name = typedName.trimmed();
+    if (name.isEmpty() || !fs::isSafeName(name)) return AddResult::InvalidName;
+
+    if (!QFileInfo::exists(ws.toolTabsTable())) {
+        QDir().mkpath(ws.program(QStringLiteral("tools")));
+        Table::create(ws.toolTabsTable(), schemas::toolTabs());
+    }
+    auto t = Table::open(ws.toolTabsTable());
+    if (!t) return AddResult::InvalidName;
+    if (t->count() == 0) t->append(defaultRecord());
+    const int n = t->count();
+    for (int r = 1; r <= n; ++r)
+        if (t->text(r, kCaption) == name) return AddResult::Exists;
+    t->append(Record{n + 1, name});
+    t.reset();
+
+    const QString folder = tabFolder(ws, name);
+    if (!folder.isEmpty()) QDir().mkdir(folder);
+    if (added) *added = name;
+    return AddResult::Added;
+}
+
+DeleteResult deleteTab(const Workspace& ws, const QString& caption) {
+    if (caption == kDefaultTab) return DeleteResult::DefaultTab;
+
+    if (auto t = Table::open(ws.toolTabsTable())) {
+        const int n = t->count();
+        for (int r = 1; r <= n; ++r) {
+            if (t->text(r, kCaption) == caption) {
+                t->remove(r);
+                break;
+            }
+        }
+    }
+    ToolItems::removeTabRecords(ws.toolItemsTable(), caption);
+
+    const QString folder = tabFolder(ws, caption);
+    if (!folder.isEmpty()) removeTabFolder(folder);
+    return DeleteResult::Deleted;
+}
+
+}  // namespace tooltabs

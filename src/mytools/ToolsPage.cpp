@@ -1,0 +1,467 @@
+#include "mytools/ToolsPage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QFutureWatcher>
+#include <QListView>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "mytools/AddTabDialog.h"
+#include "mytools/ToolDrop.h"
+#include "mytools/ToolListModel.h"
+#include "mytools/ToolTabs.h"
+#include "platform/Prompter.h"
+#include "platform/Shell.h"
+#include "workspace/AppContext.h"
+#include "workspace/MainState.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+const QString kTitleHint = QStringLiteral("提示");
+const QString kTitleHintBang = QStringLiteral("提示！");
+
+// "我的工具_拖放对象": takes local files and folders dropped on the list. The drop is handed on
+// after the drag has ended, so the questions it may ask never hold the file manager's drag.
+class ToolDropTarget : public QObject {
+public:
+    using DropFn = std::function<void(const QStringList&, bool)>;
+    ToolDropTarget(DropFn onDrop, QObject* parent) : QObject(parent), m_onDrop(std::move(onDrop)) {
+        setObjectName(QStringLiteral("我的工具_拖放对象"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop: {
+                auto* de = static_cast<QDropEvent*>(event);
+                const QStringList paths = localPaths(de->mimeData());
+                if (paths.isEmpty()) {
+                    de->ignore();
+                    return true;
+                }
+                const bool ctrl = de->modifiers().testFlag(Qt::ControlModifier);
+                // Never a move: the source must keep its files.
+                de->setDropAction(ctrl && de->possibleActions().testFlag(Qt::LinkAction)
+                                      ? Qt::LinkAction
+                                      : Qt::CopyAction);
+                de->accept();
+                if (event->type() == QEvent::Drop) {
+                    QTimer::singleShot(0, this, [this, paths, ctrl] { m_onDrop(paths, ctrl); });
+                }
+                return true;
+            }
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    static QStringList localPaths(const QMimeData* mime) {
+        QStringList paths;
+        if (!mime || !mime->hasUrls()) return paths;
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile()) paths << url.toLocalFile();
+        return paths;
+    }
+
+    DropFn m_onDrop;
+};
+
+}  // namespace
+
+ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
+    : MainPage(parent),
+      m_ctx(ctx),
+      m_state(state),
+      m_tabs(new QTabBar(this)),
+      m_list(new QListView(this)),
+      m_model(new ToolListModel(this)),
+      m_progress(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("我的工具"));
+
+    m_tabs->setObjectName(QStringLiteral("我的工具_选择夹"));
+    m_tabs->addTab(tooltabs::kDefaultTab);
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_list->setObjectName(QStringLiteral("我的工具_超级列表框"));
+    m_list->setModel(m_model);
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(QSize(ToolListModel::kIconSize, ToolListModel::kIconSize));
+    m_list->setGridSize(QSize(100, 80));
+    m_list->setItemDelegate(new ToolItemDelegate(QSize(96, 76), m_list));
+    m_list->setSpacing(0);
+    m_list->setUniformItemSizes(true);
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+    m_progress->setVisible(false);
+    m_progress->setTextVisible(true);
+    m_progress->setFormat(QStringLiteral("正在复制…… %v / %m"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->setSpacing(0);
+    layout->addWidget(m_tabs);
+    layout->addWidget(m_list, 1);
+    layout->addWidget(m_progress);
+
+    buildMenus();
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        setStateFromTab(index);
+        refreshList();
+    });
+    connect(m_tabs, &QTabBar::customContextMenuRequested, this, [this](const QPoint& pos) {
+        // The menu works on the selected tab; selecting the tab under the mouse first means
+        // "删除" can never hit a tab other than the one the user pointed at.
+        const int under = m_tabs->tabAt(pos);
+        if (under >= 0 && under != m_tabs->currentIndex()) m_tabs->setCurrentIndex(under);
+        m_tabMenu->exec(m_tabs->mapToGlobal(pos));
+        setStateFromSelectedTab();
+    });
+    connect(m_list, &QListView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_listMenu->exec(m_list->viewport()->mapToGlobal(pos)); });
+    connect(m_list, &QListView::doubleClicked, this, [this] { openItem(); });
+    // The keys a file manager has taught everyone: Enter opens, F2 renames.
+    const auto addKey = [this](const QKeySequence& key, void (ToolsPage::*slot)()) {
+        auto* action = new QAction(m_list);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        m_list->addAction(action);
+    };
+    addKey(QKeySequence(Qt::Key_Return), &ToolsPage::openItem);
+    addKey(QKeySequence(Qt::Key_Enter), &ToolsPage::openItem);
+    addKey(QKeySequence(Qt::Key_F2), &ToolsPage::renameSelected);
+    connect(m_list, &QListView::clicked, this, [this] { showInfo(); });
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { showInfo(); });
+}
+
+void ToolsPage::buildMenus() {
+    m_tabMenu = new QMenu(this);
+    m_tabMenu->setObjectName(QStringLiteral("我的工具_选择夹"));
+    m_tabMenu->addAction(QStringLiteral("添加"), this, &ToolsPage::addTab);
+    m_tabMenu->addAction(QStringLiteral("删除"), this, &ToolsPage::deleteTab);
+    m_tabMenu->addAction(QStringLiteral("打开目录"), this, &ToolsPage::openTabFolder);
+
+    m_listMenu = new QMenu(this);
+    m_listMenu->setObjectName(QStringLiteral("我的工具_超级列表框"));
+    m_listMenu->addAction(QStringLiteral("打开文件夹"), this, &ToolsPage::openItemFolder);
+    m_listMenu->addAction(QStringLiteral("打开选项卡目录"), this, &ToolsPage::openTabFolder);
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(QStringLiteral("删除"), this, &ToolsPage::deleteSelected);
+    m_listMenu->addAction(QStringLiteral("删除多项"), this, &ToolsPage::deleteSeveral);
+    m_listMenu->addSeparator();
+    m_listMenu->addAction(QStringLiteral("向前移"), this, &ToolsPage::moveForward);
+    m_listMenu->addAction(QStringLiteral("移至最前"), this, &ToolsPage::moveToFront);
+    m_listMenu->addAction(QStringLiteral("重命名"), this, &ToolsPage::renameSelected);
+}
+
+// --- state ---------------------------------------------------------------------------------------
+
+void ToolsPage::setStateFromTab(int index) {
+    const QString caption = m_tabs->tabText(index < 0 ? 0 : index);
+    m_state.currentToolTab = caption;
+    m_state.currentFolder = tooltabs::tabFolder(m_ctx.workspace, caption);
+    m_state.currentListTable = m_ctx.workspace.toolItemsTable();
+}
+
+void ToolsPage::setStateFromSelectedTab() {
+    setStateFromTab(m_tabs->currentIndex());
+}
+
+ToolItems ToolsPage::currentItems() const {
+    return ToolItems(m_state.currentListTable, m_state.currentToolTab, m_state.currentFolder);
+}
+
+void ToolsPage::startUp() {
+    const Workspace& ws = m_ctx.workspace;
+    tooltabs::ensureStorage(ws);
+
+    const QSignalBlocker block(m_tabs);
+    while (m_tabs->count() > 1) m_tabs->removeTab(m_tabs->count() - 1);
+    for (const QString& caption : tooltabs::loadExtraTabs(ws)) m_tabs->addTab(caption);
+    m_tabs->setCurrentIndex(0);
+
+    setStateFromTab(0);
+    if (!m_dropTarget) {
+        m_dropTarget = new ToolDropTarget(
+            [this](const QStringList& paths, bool ctrl) { dropPaths(paths, ctrl); }, this);
+        m_list->viewport()->setAcceptDrops(true);
+        m_list->viewport()->installEventFilter(m_dropTarget);
+    }
+    refreshList();
+}
+
+void ToolsPage::resetToFirstTab() {
+    setStateFromTab(0);
+}
+
+void ToolsPage::pageShown() {
+    {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->setCurrentIndex(0);
+    }
+    setStateFromTab(0);
+    currentItems().ensureStorage();
+    refreshList();
+}
+
+// --- list ----------------------------------------------------------------------------------------
+
+void ToolsPage::refreshList() {
+    // A drop that is still copying refreshes when it is done; a refresh started while one runs
+    // (folder listings keep the window responsive) is done once the running one is through.
+    if (m_busy || m_refreshing) {
+        m_refreshAgain = m_refreshing;
+        return;
+    }
+    m_refreshing = true;
+    do {
+        m_refreshAgain = false;
+        setStateFromSelectedTab();
+        const ToolItems items = currentItems();
+        m_model->setRows(items.usable() ? items.refresh() : QList<ToolRow>{});
+    } while (m_refreshAgain);
+    m_refreshing = false;
+}
+
+QList<int> ToolsPage::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : m_list->selectionModel()->selectedIndexes()) rows << i.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+int ToolsPage::selectedRow() const {
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && m_list->selectionModel()->isSelected(current)) return current.row();
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : rows.first();
+}
+
+void ToolsPage::selectRow(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const QModelIndex index = m_model->index(row);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    m_list->scrollTo(index);
+}
+
+void ToolsPage::showInfo() {
+    const int row = selectedRow();
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const ToolItemInfo info = ToolItems::info(m_model->rows().at(row).path);
+    emit statusText(0, info.folder);
+    emit statusText(1, info.size);
+    emit statusText(2, info.created);
+}
+
+void ToolsPage::openItem() {
+    setStateFromSelectedTab();
+    const QString path = currentItems().pathOfRow(selectedRow());
+    if (path.isEmpty()) return;
+    m_ctx.shell.open(path);
+    emit hideMainWindowRequested();
+}
+
+void ToolsPage::openItemFolder() {
+    setStateFromSelectedTab();
+    const QString path = currentItems().pathOfRow(selectedRow());
+    if (path.isEmpty()) return;
+    const QString folder = ToolItems::containingFolder(path);
+    if (!folder.isEmpty()) m_ctx.shell.explore(folder);
+}
+
+void ToolsPage::deleteSelected() {
+    setStateFromSelectedTab();
+    const QList<int> rows = selectedRows();
+    if (rows.isEmpty()) return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    currentItems().removeRows(rows);
+    QApplication::restoreOverrideCursor();
+    refreshList();
+}
+
+void ToolsPage::moveForward() {
+    setStateFromSelectedTab();
+    const int row = selectedRow();
+    const auto result = currentItems().moveForward(row);
+    if (result == ToolItems::MoveResult::AlreadyFirst) {
+        m_ctx.prompter.message(QStringLiteral("你鸭的，已经不能再前移了！"), kTitleHintBang);
+    } else if (result == ToolItems::MoveResult::Moved) {
+        refreshList();
+        selectRow(row - 1);
+    }
+}
+
+void ToolsPage::moveToFront() {
+    setStateFromSelectedTab();
+    const int row = selectedRow();
+    const auto result = currentItems().moveToFront(row);
+    if (result == ToolItems::MoveResult::AlreadyFirst) {
+        m_ctx.prompter.message(QStringLiteral("你鸭的，已经不能再前移了！"), kTitleHintBang);
+    } else if (result == ToolItems::MoveResult::Moved) {
+        refreshList();
+        selectRow(0);
+    }
+}
+
+void ToolsPage::renameSelected() {
+    setStateFromSelectedTab();
+    const int row = selectedRow();
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const auto answer =
+        m_ctx.prompter.input(QStringLiteral("重命名"), QStringLiteral("请输入新的文件名："),
+                             m_model->rows().at(row).caption);
+    if (!answer) return;
+    if (currentItems().rename(row, *answer)) {
+        refreshList();
+        // The renamed entry is new to the folder and comes last.
+        selectRow(m_model->rowCount() - 1);
+    } else {
+        refreshList();
+        m_ctx.prompter.message(
+            QStringLiteral("文件重命名失败！请确保文件没有被使用或者没有相同名字和文件存在！"),
+            kTitleHintBang);
+        selectRow(row);
+    }
+}
+
+// --- drop ----------------------------------------------------------------------------------------
+
+void ToolsPage::setBusy(bool busy, int total) {
+    m_busy = busy;
+    m_tabs->setEnabled(!busy);
+    m_list->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    if (busy) {
+        // A single big folder gives no steps to count: show the bar running instead.
+        m_progress->setRange(0, total > 1 ? total : 0);
+        m_progress->setValue(0);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void ToolsPage::dropPaths(const QStringList& paths, bool ctrl) {
+    if (m_busy) {
+        m_ctx.prompter.message(QStringLiteral("正在复制上一次拖入的文件，请稍候再拖入。"),
+                               kTitleHint);
+        emit dropFinished();
+        return;
+    }
+    setStateFromSelectedTab();
+    const ToolItems items = currentItems();
+    if (!items.usable()) {
+        emit dropFinished();
+        return;
+    }
+    const tooldrop::Plan plan = tooldrop::plan(items, paths, ctrl, m_ctx.prompter);
+    if (plan.jobs.isEmpty()) {
+        refreshList();
+        emit dropFinished();
+        return;
+    }
+
+    const int total = int(plan.jobs.size());
+    setBusy(true, total);
+    QPointer<QProgressBar> bar = m_progress;
+    auto* watcher = new QFutureWatcher<tooldrop::Outcome>(this);
+    connect(watcher, &QFutureWatcher<tooldrop::Outcome>::finished, this, [this, watcher, items] {
+        const tooldrop::Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        tooldrop::finish(items, outcome);
+        setBusy(false);
+        refreshList();
+        if (!outcome.failed.isEmpty()) {
+            emit statusText(0, QStringLiteral("有 %1 项未能拖入").arg(outcome.failed.size()));
+        }
+        emit dropFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([plan, bar] {
+        return tooldrop::execute(plan, [bar](int done, int) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [bar, done] {
+                    if (bar && bar->maximum() > 0) bar->setValue(done);
+                },
+                Qt::QueuedConnection);
+        });
+    }));
+}
+
+// --- tabs ----------------------------------------------------------------------------------------
+
+void ToolsPage::addTab() {
+    setStateFromSelectedTab();
+    QString added;
+    AddTabDialog dialog(
+        [this, &added](const QString& name) {
+            switch (tooltabs::addTab(m_ctx.workspace, name, &added)) {
+                case tooltabs::AddResult::Added:
+                    return true;
+                case tooltabs::AddResult::InvalidName:
+                    m_ctx.prompter.message(QStringLiteral("无效的名称！"), kTitleHint);
+                    return false;
+                case tooltabs::AddResult::Exists:
+                    m_ctx.prompter.message(QStringLiteral("已经存在此选项卡！"), kTitleHint);
+                    return false;
+            }
+            return false;
+        },
+        window());
+    dialog.exec();
+    if (added.isEmpty()) return;
+    m_tabs->addTab(added);
+    m_tabs->setCurrentIndex(m_tabs->count() - 1);  // runs the tab change
+}
+
+void ToolsPage::deleteTab() {
+    setStateFromSelectedTab();
+    const int index = m_tabs->currentIndex();
+    const QString caption = m_tabs->tabText(index);
+    if (caption == tooltabs::kDefaultTab || index <= 0) {
+        m_ctx.prompter.message(QStringLiteral("默认标签不以删除和更名！"), kTitleHintBang);
+        return;
+    }
+    if (!m_ctx.prompter.confirm(QStringLiteral("您确认要删除：《") + caption +
+                                    QStringLiteral("》选项卡？这样会把此卡下的所有文件都删除！"),
+                                kTitleHintBang, Prompter::Buttons::OkCancel))
+        return;
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    tooltabs::deleteTab(m_ctx.workspace, caption);
+    QApplication::restoreOverrideCursor();
+    {
+        const QSignalBlocker block(m_tabs);
+        m_tabs->removeTab(index);
+        m_tabs->setCurrentIndex(index - 1);
+    }
+    setStateFromTab(index - 1);
+    refreshList();
+}
+
+void ToolsPage::openTabFolder() {
+    setStateFromSelectedTab();
+    if (!m_state.currentFolder.isEmpty()) m_ctx.shell.explore(m_state.currentFolder);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QStringList>
+
+#include "mytools/ToolItems.h"
+#include "workspace/MainPage.h"
+
+class QListView;
+class QMenu;
+class QProgressBar;
+class QTabBar;
+class ToolListModel;
+struct AppContext;
+struct MainState;
+
+// The page "我的工具": the tool tabs and the list of the selected tab's files, folders and
+// shortcuts, which the user fills by dragging entries onto it.
+class ToolsPage : public MainPage {
+    Q_OBJECT
+public:
+    ToolsPage(AppContext& ctx, MainState& state, QWidget* parent = nullptr);
+
+    void startUp() override;
+    void pageShown() override;
+    // Sets the current tool tab, folder and list table from the first tab again (the list is not
+    // refilled).
+    void resetToFirstTab();
+
+    // What the drop target does with entries dropped on the list. Questions are asked here; the
+    // copying runs on a worker thread and dropFinished() follows when the list shows the result.
+    void dropPaths(const QStringList& paths, bool ctrl);
+    bool isBusy() const { return m_busy; }
+
+    // Rows selected in the list, in ascending order.
+    QList<int> selectedRows() const;
+
+public slots:
+    // Tab menu
+    void addTab();
+    void deleteTab();
+    void openTabFolder();
+    // List menu and list events
+    void openItem();
+    void openItemFolder();
+    void deleteSelected();
+    void deleteSeveral() {}  // kept in the menu; it has never done anything
+    void moveForward();
+    void moveToFront();
+    void renameSelected();
+    void refreshList();
+
+signals:
+    void dropFinished();
+
+private:
+    void buildMenus();
+    void setStateFromTab(int index);
+    void setStateFromSelectedTab();
+    ToolItems currentItems() const;
+    int selectedRow() const;
+    void selectRow(int row);
+    void showInfo();
+    void setBusy(bool busy, int total = 0);
+
+    AppContext& m_ctx;
+    MainState& m_state;
+    QTabBar* m_tabs;
+    QListView* m_list;
+    ToolListModel* m_model;
+    QProgressBar* m_progress;
+    QMenu* m_tabMenu = nullptr;
+    QMenu* m_listMenu = nullptr;
+    QObject* m_dropTarget = nullptr;
+    bool m_busy = false;
+    bool m_refreshing = false;
+    bool m_refreshAgain = false;
+};
