@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libsqlite3-dev libsodium-dev nettle-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   libbenchmark-dev
-  fonts-noto-cjk xvfb xauth
+  fonts-noto-cjk adwaita-icon-theme xvfb xauth
 )
 
 missing=()

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "DevHooks.h"
 #include "platform/Clock.h"
@@ -16,6 +17,11 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zevrin2.1"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());
+#ifndef Q_OS_WIN
+    // Outside a desktop session Qt has no icon theme and every file would show the same icon.
+    if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+#endif
 
     SingleInstance instance;
     if (!instance.claim()) return 0;
