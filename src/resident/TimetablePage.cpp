@@ -266,6 +266,9 @@ void TimetablePage::read_schedule() {
         m_schedule = {};
         return;
     }
+    // A schedule workbook that went missing comes back as the empty template, as the first run
+    // left it; only a damaged one is worth a message.
+    if (!QFileInfo::exists(path)) workbook::writeEmbedded(workbook::Embedded::Schedule, path);
     const workbook::ReadResult result = readWorkbook(path);
     if (!result.ok()) reportUnreadable(path, result);
     // An unreadable workbook gives an empty grid, so every time counts as empty.

@@ -145,6 +145,7 @@ private slots:
     void startupTimetableThatNoLongerExists();
     void loadButtonReadsTheSelectedTimetable();
     void unreadableWorkbooksGiveOneMessageAndEmptyCells();
+    void missingScheduleComesBackAsTheEmptyTemplate();
     void newTimetableRefusals_data();
     void newTimetableRefusals();
     void newTimetableKeepsTheUntrimmedName();
@@ -340,11 +341,13 @@ void TimetablePageTest::loadButtonReadsTheSelectedTimetable() {
 
 void TimetablePageTest::unreadableWorkbooksGiveOneMessageAndEmptyCells() {
     Env env;
-    // No schedule workbook; the startup timetable is not a workbook at all.
-    QFile bad(env.timetable(QStringLiteral("坏表")));
-    QVERIFY(bad.open(QIODevice::WriteOnly));
-    bad.write("PK\x03\x04 this is not a workbook");
-    bad.close();
+    // A damaged schedule workbook; the startup timetable is not a workbook at all.
+    for (const QString& path : {env.schedule(), env.timetable(QStringLiteral("坏表"))}) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile bad(path);
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("PK\x03\x04 this is not a workbook");
+    }
     auto page = env.startPage();
     QCOMPARE(env.prompter.messages.size(), 2);
     QVERIFY2(env.prompter.messages[0].text.contains(QStringLiteral("作息时间.xlsx")),
@@ -357,6 +360,16 @@ void TimetablePageTest::unreadableWorkbooksGiveOneMessageAndEmptyCells() {
     // With every time empty, 晚四 waits all day.
     page->tick();
     QCOMPARE(page->periodState(), (PeriodState{17, true}));
+}
+
+void TimetablePageTest::missingScheduleComesBackAsTheEmptyTemplate() {
+    Env env;
+    QVERIFY(!QFileInfo::exists(env.schedule()));
+    auto page = env.startPage();
+    QVERIFY(env.prompter.messages.isEmpty());
+    QVERIFY(QFileInfo(env.schedule()).isFile());
+    QCOMPARE(text(page.get(), 1, 0), QStringLiteral("早读"));
+    QCOMPARE(text(page.get(), 1, 1), QStringLiteral(":-:"));
 }
 
 void TimetablePageTest::newTimetableRefusals_data() {
