@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages needed to build, run and test the program.
-# Does nothing when everything is already there, so run.sh and test.sh can call it every time.
+# Installs the Debian packages needed to build, run and test the program, or, when packages are
+# named on the command line, just those. Does nothing when everything is already there, so run.sh
+# and test.sh can call it every time.
 set -euo pipefail
 
 PACKAGES=(
@@ -10,6 +11,7 @@ PACKAGES=(
   libbenchmark-dev
   fonts-noto-cjk adwaita-icon-theme xvfb xauth
 )
+if [ $# -gt 0 ]; then PACKAGES=("$@"); fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

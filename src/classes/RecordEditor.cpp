@@ -20,14 +20,14 @@ using namespace roster;
 
 namespace {
 
-struct BoxSpec {
+struct BoxDef {
     Column field;
     const char16_t* label;
     const char16_t* name;
 };
 
 // Column order: the boxes' names and their labels.
-const BoxSpec kBoxes[kFieldCount] = {
+const BoxDef kBoxes[kFieldCount] = {
     {Number, u"序号：", u"编辑框_序号"},
     {Name, u"姓名：", u"编辑框_姓名"},
     {Gender, u"性别：", u"编辑框_性别"},
@@ -71,15 +71,15 @@ RecordEditor::RecordEditor(AppContext& ctx, const QString& tablePath, EditMode m
 void RecordEditor::buildUi() {
     m_boxes.resize(kFieldCount);
     QList<QLabel*> labels(kFieldCount);
-    for (const BoxSpec& spec : kBoxes) {
+    for (const BoxDef& def : kBoxes) {
         auto* box = new QLineEdit(this);
-        box->setObjectName(QString::fromUtf16(spec.name));
+        box->setObjectName(QString::fromUtf16(def.name));
         box->installEventFilter(this);
-        m_boxes[spec.field] = box;
-        auto* label = new QLabel(QString::fromUtf16(spec.label), this);
+        m_boxes[def.field] = box;
+        auto* label = new QLabel(QString::fromUtf16(def.label), this);
         label->setBuddy(box);
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        labels[spec.field] = label;
+        labels[def.field] = label;
     }
 
     // Two boxes a line, in the order Enter walks through them.

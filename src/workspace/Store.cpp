@@ -354,11 +354,28 @@ struct Table::Impl {
         return v;
     }
 
+    // Callers name fields with the same few string constants over and over (a full scan reads
+    // every field of every record), so the string that last named each field is kept: a shared
+    // string cannot change under us, so the same data pointer means the same name.
+    mutable QList<QString> namedBy;
+
     int fieldOf(const QString& name, const char* operation) const {
-        for (int i = 0; i < fieldCount(); ++i)
-            if (schema.at(i).name == name) return i;
-        for (int i = 0; i < fieldCount(); ++i)
-            if (schema.at(i).name.compare(name, Qt::CaseInsensitive) == 0) return i;
+        if (namedBy.size() != fieldCount()) namedBy.resize(fieldCount());
+        if (!name.isEmpty()) {
+            for (int i = 0; i < fieldCount(); ++i) {
+                const QString& seen = namedBy.at(i);
+                if (seen.constData() == name.constData() && seen.size() == name.size()) return i;
+            }
+        }
+        int found = -1;
+        for (int i = 0; i < fieldCount() && found < 0; ++i)
+            if (schema.at(i).name == name) found = i;
+        for (int i = 0; i < fieldCount() && found < 0; ++i)
+            if (schema.at(i).name.compare(name, Qt::CaseInsensitive) == 0) found = i;
+        if (found >= 0) {
+            namedBy[found] = name;
+            return found;
+        }
         qWarning("Table %s: %s of unknown field \"%s\"", qUtf8Printable(nativePath(path)),
                  operation, qUtf8Printable(name));
         return -1;
