@@ -372,7 +372,12 @@ void TimetablePage::new_timetable() {
         m_ctx.prompter.message(QStringLiteral("无效的名称！"));
         return;
     }
-    if (m_names->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0) {
+    const QString target = timetablePath(name);
+    // The list is only as fresh as its last refresh: a workbook put into the folder since then,
+    // or one whose name differs only in letter case on a file system that ignores case, is a
+    // timetable all the same and must never be replaced by the empty template.
+    if (m_names->findText(name, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0 ||
+        QFileInfo::exists(target)) {
         m_ctx.prompter.message(QStringLiteral("已经存在此课表！"), QStringLiteral("信息："));
         return;
     }
@@ -381,9 +386,8 @@ void TimetablePage::new_timetable() {
         m_ctx.workspace.program(QStringLiteral("系统设置/课表/默认课表.xlsx"));
     if (!QFileInfo(templatePath).isFile())
         workbook::writeEmbedded(workbook::Embedded::DefaultTimetable, templatePath);
-    const QString target = timetablePath(name);
     fs::makePath(timetableFolder());
-    if (!fs::copyFile(templatePath, target, false) || !QFileInfo(target).isFile()) {
+    if (!fs::copyFile(templatePath, target, true) || !QFileInfo(target).isFile()) {
         m_ctx.prompter.message(
             QStringLiteral("无法创建课表文件“%1”。").arg(QDir::toNativeSeparators(target)));
         return;

@@ -375,21 +375,36 @@ void TimetablePageTest::missingScheduleComesBackAsTheEmptyTemplate() {
 void TimetablePageTest::newTimetableRefusals_data() {
     QTest::addColumn<QVariant>("typed");  // a QString, or nothing for Cancel
     QTest::addColumn<QString>("message");
-    QTest::newRow("cancelled") << QVariant() << QString();
-    QTest::newRow("only blanks") << QVariant(QStringLiteral("   ")) << QString();
-    QTest::newRow("existing name") << QVariant(QStringLiteral("一班")) << "已经存在此课表！";
-    QTest::newRow("separator") << QVariant(QStringLiteral("../一班")) << "无效的名称！";
-    QTest::newRow("backslash") << QVariant(QStringLiteral("a\\b")) << "无效的名称！";
-    QTest::newRow("parent folder") << QVariant(QStringLiteral("..")) << "无效的名称！";
-    QTest::newRow("forbidden character") << QVariant(QStringLiteral("一班:二班")) << "无效的名称！";
+    QTest::addColumn<QString>("addedSinceStart");  // a workbook put in the folder after start-up
+    QTest::newRow("cancelled") << QVariant() << QString() << QString();
+    QTest::newRow("only blanks") << QVariant(QStringLiteral("   ")) << QString() << QString();
+    QTest::newRow("existing name")
+        << QVariant(QStringLiteral("一班")) << "已经存在此课表！" << QString();
+    QTest::newRow("existing file not yet listed")
+        << QVariant(QStringLiteral("三班")) << "已经存在此课表！" << QStringLiteral("三班");
+    QTest::newRow("separator") << QVariant(QStringLiteral("../一班")) << "无效的名称！"
+                               << QString();
+    QTest::newRow("backslash") << QVariant(QStringLiteral("a\\b")) << "无效的名称！" << QString();
+    QTest::newRow("parent folder") << QVariant(QStringLiteral("..")) << "无效的名称！" << QString();
+    QTest::newRow("forbidden character")
+        << QVariant(QStringLiteral("一班:二班")) << "无效的名称！" << QString();
 }
 
 void TimetablePageTest::newTimetableRefusals() {
     QFETCH(QVariant, typed);
     QFETCH(QString, message);
+    QFETCH(QString, addedSinceStart);
     Env env;
     env.fill();
     auto page = env.startPage();
+    QByteArray addedBytes;
+    if (!addedSinceStart.isEmpty()) {
+        const QString added = env.timetable(addedSinceStart);
+        QVERIFY(fixtures::writeWorkbook(added, fixtures::timetableCells(QStringLiteral("丁"))));
+        QFile f(added);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        addedBytes = f.readAll();
+    }
     const QStringList before = fileNames(env.timetableFolder());
     const QStringList parent =
         fileNames(env.workspace.settingsArea() + QStringLiteral("/课表设置"));
@@ -407,6 +422,11 @@ void TimetablePageTest::newTimetableRefusals() {
     QCOMPARE(fileNames(env.timetableFolder()), before);
     QCOMPARE(fileNames(env.workspace.settingsArea() + QStringLiteral("/课表设置")), parent);
     QVERIFY(env.shell.opened.isEmpty());
+    if (!addedSinceStart.isEmpty()) {
+        QFile f(env.timetable(addedSinceStart));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), addedBytes);
+    }
 }
 
 void TimetablePageTest::newTimetableKeepsTheUntrimmedName() {
