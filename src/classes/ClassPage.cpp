@@ -128,6 +128,7 @@ QWidget* ClassPage::buildLeaveTab() {
     semesters->setObjectName(QStringLiteral("班级管理_请假管理_组合框_学期"));
     semesters->setEditable(false);
     semesters->setMinimumWidth(110);
+    m_leaveSemesters = semesters;
     auto* list = makeReportList(tab, QStringLiteral("班级管理_请假管理_超级列表框"));
 
     auto* top = new QHBoxLayout;
@@ -160,6 +161,12 @@ void ClassPage::startUp() {
     m_state.startupSemester = startup;
     m_state.currentFolder = semesterFolder(m_ctx.workspace, startup);
     showRoster();
+
+    // The leave tab's box offers its semesters from the start; the register fills its list.
+    const SemesterOffer leave = leaveSemesters(m_ctx.clock.now().date());
+    m_leaveSemesters->clear();
+    m_leaveSemesters->addItems(leave.labels);
+    m_leaveSemesters->setCurrentIndex(leave.selected);
 }
 
 void ClassPage::pageShown() {

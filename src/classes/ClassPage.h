@@ -62,6 +62,7 @@ private:
     QMenu* m_menu = nullptr;
     QPushButton* m_import = nullptr;
     QWidget* m_leaveTab = nullptr;
+    QComboBox* m_leaveSemesters = nullptr;
     // Bumped whenever the list is rebuilt, so a background import does not overwrite a list that
     // changed while the workbook was read.
     quint64 m_listGeneration = 0;

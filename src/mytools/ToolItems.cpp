@@ -227,7 +227,7 @@ ToolItems::MoveResult ToolItems::moveToFront(int row) const {
     return MoveResult::Moved;
 }
 
-int ToolItems::removeRows(QList<int> rows) const {
+int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {
     auto t = Table::open(m_table);
     if (!t) return 0;
     const QList<Record> records = t->readAll();
@@ -243,7 +243,12 @@ int ToolItems::removeRows(QList<int> rows) const {
         const QString path = resolver.real(field(records.at(number - 1), PathCol));
         // A record could name anything (a table from another work folder, a damaged file): the
         // disk is touched only for entries of this tab's own folder.
-        if (usable() && isDirectlyInside(path, m_folder)) removeEntry(path);
+        if (usable() && isDirectlyInside(path, m_folder)) {
+            if (toRemove)
+                *toRemove << path;
+            else
+                removeEntry(path);
+        }
         doomed << number;
     }
     if (!doomed.isEmpty()) t->removeMany(doomed);

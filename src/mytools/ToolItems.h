@@ -60,7 +60,9 @@ public:
 
     // Deletes the entries of these rows, highest row first, from the disk (only entries directly
     // inside the tab folder) and their records from the table. Gives the number of records removed.
-    int removeRows(QList<int> rows) const;
+    // With `toRemove`, the entries are not touched but handed back for removal elsewhere (a big
+    // folder takes its time, which the window must not wait for).
+    int removeRows(QList<int> rows, QStringList* toRemove = nullptr) const;
 
     // Renames the entry of a row to newName + its old extension. On success the new name becomes
     // the record's display name. False when the name is not usable or the rename failed.

@@ -87,7 +87,7 @@ AddResult addTab(const Workspace& ws, const QString& typedName, QString* added) 
     return AddResult::Added;
 }
 
-DeleteResult deleteTab(const Workspace& ws, const QString& caption) {
+DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toRemove) {
     if (caption == kDefaultTab) return DeleteResult::DefaultTab;
 
     if (auto t = Table::open(ws.toolTabsTable())) {
@@ -102,7 +102,21 @@ DeleteResult deleteTab(const Workspace& ws, const QString& caption) {
     ToolItems::removeTabRecords(ws.toolItemsTable(), caption);
 
     const QString folder = tabFolder(ws, caption);
-    if (!folder.isEmpty()) removeTabFolder(folder);
+    if (folder.isEmpty()) return DeleteResult::Deleted;
+    if (toRemove) {
+        const QFileInfo fi(folder);
+        const QString aside =
+            fi.path() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".deleting");
+        if (fi.isSymLink() || !fi.isDir()) {
+            removeTabFolder(folder);
+        } else if (!QFileInfo::exists(aside) && QDir().rename(folder, aside)) {
+            *toRemove = aside;
+        } else {
+            *toRemove = folder;
+        }
+        return DeleteResult::Deleted;
+    }
+    removeTabFolder(folder);
     return DeleteResult::Deleted;
 }
 

@@ -31,7 +31,9 @@ AddResult addTab(const Workspace& ws, const QString& typedName, QString* added =
 
 enum class DeleteResult { Deleted, DefaultTab };
 // Removes the first tab record of that caption, every item record of the tab, and the tab folder
-// with its content. Only the tab's own folder inside the tools area is ever removed.
-DeleteResult deleteTab(const Workspace& ws, const QString& caption);
+// with its content. Only the tab's own folder inside the tools area is ever removed. With
+// `toRemove`, the folder is only moved out of the tab's name (at once, so the name is free again)
+// and its new path handed back for removal elsewhere.
+DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toRemove = nullptr);
 
 }  // namespace tooltabs

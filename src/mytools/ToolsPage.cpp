@@ -29,6 +29,7 @@ namespace {
 
 const QString kTitleHint = QStringLiteral("提示");
 const QString kTitleHintBang = QStringLiteral("提示！");
+const QString kCopyingFormat = QStringLiteral("正在复制…… %v / %m");
 
 // "我的工具_拖放对象": takes local files and folders dropped on the list. The drop is handed on
 // after the drag has ended, so the questions it may ask never hold the file manager's drag.
@@ -115,7 +116,7 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
 
     m_progress->setVisible(false);
     m_progress->setTextVisible(true);
-    m_progress->setFormat(QStringLiteral("正在复制…… %v / %m"));
+    m_progress->setFormat(kCopyingFormat);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -296,10 +297,30 @@ void ToolsPage::deleteSelected() {
     setStateFromSelectedTab();
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    currentItems().removeRows(rows);
-    QApplication::restoreOverrideCursor();
-    refreshList();
+    if (m_busy) return;
+    QStringList doomed;
+    currentItems().removeRows(rows, &doomed);
+    removeInBackground(doomed);
+}
+
+void ToolsPage::removeInBackground(const QStringList& paths) {
+    if (paths.isEmpty()) {
+        refreshList();
+        emit removeFinished();
+        return;
+    }
+    m_progress->setFormat(QStringLiteral("正在删除……"));
+    setBusy(true);
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        setBusy(false);
+        refreshList();
+        emit removeFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([paths] {
+        for (const QString& path : paths) ToolItems::removeEntry(path);
+    }));
 }
 
 void ToolsPage::moveForward() {
@@ -385,6 +406,7 @@ void ToolsPage::dropPaths(const QStringList& paths, bool ctrl) {
     }
 
     const int total = int(plan.jobs.size());
+    m_progress->setFormat(kCopyingFormat);
     setBusy(true, total);
     QPointer<QProgressBar> bar = m_progress;
     auto* watcher = new QFutureWatcher<tooldrop::Outcome>(this);
@@ -438,6 +460,7 @@ void ToolsPage::addTab() {
 }
 
 void ToolsPage::deleteTab() {
+    if (m_busy) return;
     setStateFromSelectedTab();
     const int index = m_tabs->currentIndex();
     const QString caption = m_tabs->tabText(index);
@@ -449,16 +472,15 @@ void ToolsPage::deleteTab() {
                                     QStringLiteral("》选项卡？这样会把此卡下的所有文件都删除！"),
                                 kTitleHintBang, Prompter::Buttons::OkCancel))
         return;
-    QApplication::setOverrideCursor(Qt::BusyCursor);
-    tooltabs::deleteTab(m_ctx.workspace, caption);
-    QApplication::restoreOverrideCursor();
+    QString folder;
+    tooltabs::deleteTab(m_ctx.workspace, caption, &folder);
     {
         const QSignalBlocker block(m_tabs);
         m_tabs->removeTab(index);
         m_tabs->setCurrentIndex(index - 1);
     }
     setStateFromTab(index - 1);
-    refreshList();
+    removeInBackground(folder.isEmpty() ? QStringList{} : QStringList{folder});
 }
 
 void ToolsPage::openTabFolder() {

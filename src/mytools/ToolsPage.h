@@ -51,6 +51,8 @@ public slots:
 
 signals:
     void dropFinished();
+    // Entries deleted from a tab (or a whole tab folder) are gone from the disk and the list.
+    void removeFinished();
 
 private:
     void buildMenus();
@@ -61,6 +63,8 @@ private:
     void selectRow(int row);
     void showInfo();
     void setBusy(bool busy, int total = 0);
+    // Removes the entries on a worker thread while the page is busy, then refreshes the list.
+    void removeInBackground(const QStringList& paths);
 
     AppContext& m_ctx;
     MainState& m_state;

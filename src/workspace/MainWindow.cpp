@@ -12,10 +12,10 @@
 
 #include "appearance/SettingsPage.h"
 #include "classes/ClassPage.h"
+#include "mytools/ToolsPage.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
-#include "mytools/ToolsPage.h"
 #include "resident/ResidentWindow.h"
 #include "workspace/AppContext.h"
 #include "workspace/MainPage.h"
@@ -97,6 +97,11 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
     connect(settings, &SettingsPage::exitRequested, this, &MainWindow::exitProgram);
     settings->setExitButtonVisible(!m_trayAvailable);
     connect(m_navigation, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+
+    // The hot key's receiver on page 0: never shown, it only owns the key while the program runs.
+    m_hotKeyLabel = new QLabel(m_pages[PageTools]);
+    m_hotKeyLabel->setObjectName(QStringLiteral("启动窗口_标签_热键"));
+    m_hotKeyLabel->hide();
 
     buildTray();
 
@@ -182,7 +187,7 @@ bool MainWindow::startUp() {
     m_pages[PageSettings]->startUp();
 
     if (m_options.useHotKey) {
-        m_hotKey = new HotKey(this);
+        m_hotKey = new HotKey(m_hotKeyLabel);
         connect(m_hotKey, &HotKey::activated, this, [this] { toggleMainWindow(true); });
         m_hotKey->registerCtrlQ();  // a desktop without global keys is no reason to complain
     }

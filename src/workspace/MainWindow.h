@@ -92,6 +92,7 @@ private:
     std::array<MainPage*, PageCount> m_pages{};
     std::array<QLabel*, 3> m_statusParts{};
     std::unique_ptr<ResidentWindow> m_resident;
+    QLabel* m_hotKeyLabel = nullptr;
     HotKey* m_hotKey = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;

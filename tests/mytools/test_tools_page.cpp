@@ -219,12 +219,17 @@ private slots:
         QVERIFY(QFileInfo::exists(tab(QStringLiteral("二")) + "/two.txt"));
 
         m_prompter.answers << Prompter::Answer::Ok;
+        QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
         m_page->deleteTab();
         QCOMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->currentIndex(), 1);
         QCOMPARE(m_state.currentToolTab, QStringLiteral("一"));
+        QVERIFY(!QFileInfo::exists(tab(QStringLiteral("二"))));  // the name is free at once
+        QVERIFY(removed.count() > 0 || removed.wait(5000));
         QCOMPARE(shown(), QStringList({"one"}));
-        QVERIFY(!QFileInfo::exists(tab(QStringLiteral("二"))));
+        QCOMPARE(QDir(m_ws->toolsArea())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"一", "三", "常用"}));
         QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"一", "三"}));
     }
 
@@ -306,6 +311,40 @@ private slots:
             300);
     }
 
+    // Deleting a big folder, as an item or with its tab, runs on a worker thread: the window keeps
+    // answering and the page takes no other command until the list shows the result.
+    void deletingLeavesTheWindowResponsive() {
+        tooltabs::ensureStorage(*m_ws);
+        tooltabs::addTab(*m_ws, QStringLiteral("大"));
+        for (int i = 0; i < 300; ++i) {
+            writeFile(tab() + QStringLiteral("/资料/sub%1/f%2.txt").arg(i % 7).arg(i));
+            writeFile(tab(QStringLiteral("大")) + QStringLiteral("/f%1.txt").arg(i));
+        }
+        m_page->startUp();
+        QCOMPARE(shown(), QStringList({"资料"}));
+
+        QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
+        select(0);
+        m_page->deleteSelected();
+        QVERIFY(m_page->isBusy());
+        QVERIFY(!list()->isEnabled() && !tabs()->isEnabled());
+        QVERIFY(removed.wait(10000));
+        QVERIFY(!m_page->isBusy() && list()->isEnabled());
+        QVERIFY(shown().isEmpty());
+        QVERIFY(!QFileInfo::exists(tab() + QStringLiteral("/资料")));
+
+        tabs()->setCurrentIndex(1);
+        m_prompter.answers << Prompter::Answer::Ok;
+        m_page->deleteTab();
+        QVERIFY(m_page->isBusy());
+        QVERIFY(removed.wait(10000));
+        QVERIFY(!m_page->isBusy());
+        QCOMPARE(tabs()->count(), 1);
+        QCOMPARE(QDir(m_ws->toolsArea())
+                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList({"常用"}));
+    }
+
     void replaceQuestionThroughThePage() {
         m_page->startUp();
         addInOrder({"report.docx", "b.txt"});
@@ -365,7 +404,9 @@ private slots:
         QCOMPARE(shown(), QStringList({"D", "A", "C", "B", "E"}));
         select(1);
         list()->selectionModel()->select(list()->model()->index(3, 0), QItemSelectionModel::Select);
+        QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
         m_page->deleteSelected();
+        QVERIFY(removed.count() > 0 || removed.wait(5000));
         QCOMPARE(shown(), QStringList({"D", "C", "E"}));
         QVERIFY(!QFileInfo::exists(tab() + "/A.txt"));
         QVERIFY(!QFileInfo::exists(tab() + "/B.txt"));

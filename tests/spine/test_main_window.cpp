@@ -1,5 +1,6 @@
 // The main window's start-up, first run, tray commands, toggles and shutdown, offscreen.
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
 #include "platform/Workbook.h"
 #include "platform/WorkbookQueue.h"
@@ -181,6 +183,10 @@ void MainWindowTest::layoutAndNames() {
     for (QAction* a : window.trayMenu()->actions())
         if (!a->isSeparator()) items << a->text();
     QCOMPARE(items, (QStringList{"显示程序", "关闭课表窗口", "退出程序"}));
+    auto* hotKeyLabel = window.page(MainWindow::PageTools)
+                            ->findChild<QLabel*>(QStringLiteral("启动窗口_标签_热键"));
+    QVERIFY(hotKeyLabel);
+    QVERIFY(hotKeyLabel->isHidden());
 }
 
 void MainWindowTest::runsWithoutAGlobalKeyAndSaysNothing() {
@@ -192,6 +198,8 @@ void MainWindowTest::runsWithoutAGlobalKeyAndSaysNothing() {
     MainWindow window(env.context, options);
     QVERIFY(window.startUp());
     QVERIFY(!window.hotKeyRegistered());
+    // The key belongs to its receiver on page 0.
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("启动窗口_标签_热键"))->findChild<HotKey*>());
     QVERIFY(env.prompter.messages.isEmpty());
     QVERIFY(window.isVisible());
 }
@@ -353,9 +361,12 @@ void MainWindowTest::restartRepairsTheWorkspace() {
 void MainWindowTest::startUpSemesterFollowsTheClock_data() {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QString>("semester");
-    QTest::newRow("March") << QDate(2025, 3, 2) << "2025上期";
-    QTest::newRow("September") << QDate(2025, 9, 1) << "2025下期";
-    QTest::newRow("January") << QDate(2025, 1, 5) << "2024下期";
+    QTest::addColumn<QStringList>("leaveSemesters");
+    QTest::newRow("March") << QDate(2025, 3, 2) << "2025上期" << QStringList{"2025上期"};
+    QTest::newRow("September") << QDate(2025, 9, 1) << "2025下期"
+                               << QStringList{"2025上期", "2025下期"};
+    QTest::newRow("January") << QDate(2025, 1, 5) << "2024下期"
+                             << QStringList{"2024下期", "2025上期"};
 }
 
 void MainWindowTest::startUpSemesterFollowsTheClock() {
@@ -370,6 +381,14 @@ void MainWindowTest::startUpSemesterFollowsTheClock() {
     QVERIFY(QFileInfo(env.workspace.classArea() + QStringLiteral("/花名册/") + semester).isDir());
     QVERIFY(Table::open(env.workspace.rosterTable(semester)));
     QVERIFY(Table::open(env.workspace.leaveTable(semester)));
+    // The leave tab's box offers its semesters with the table's semester selected.
+    QFETCH(QStringList, leaveSemesters);
+    auto* leaveBox = window.findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期"));
+    QVERIFY(leaveBox);
+    QStringList offered;
+    for (int i = 0; i < leaveBox->count(); ++i) offered << leaveBox->itemText(i);
+    QCOMPARE(offered, leaveSemesters);
+    QCOMPARE(leaveBox->currentText(), semester);
 }
 
 QTEST_MAIN(MainWindowTest)
