@@ -4,17 +4,18 @@
 
 #include "workspace/DateText.h"
 #include "workspace/GbkText.h"
+#include "workspace/Store.h"
 #include "workspace/Workspace.h"
 
 namespace roster {
 
 const QStringList& titles() {
-    static const QStringList t{
-        QStringLiteral("序号"),     QStringLiteral("姓名"),      QStringLiteral("性别"),
-        QStringLiteral("家庭住址"), QStringLiteral("联系电话1"), QStringLiteral("联系电话2"),
-        QStringLiteral("身份证号"), QStringLiteral("学籍号"),    QStringLiteral("父亲"),
-        QStringLiteral("母亲"),     QStringLiteral("语种"),      QStringLiteral("特长"),
-        QStringLiteral("职务"),     QStringLiteral("是否住校"),  QStringLiteral("备注")};
+    // The list's column titles are the roster table's field names, in schema order.
+    static const QStringList t = [] {
+        QStringList names;
+        for (const Field& f : schemas::roster()) names << f.name;
+        return names;
+    }();
     return t;
 }
 
