@@ -188,43 +188,43 @@ QString ToolItems::pathOfRow(int row) const {
     return PathResolver(m_folder).real(field(records.at(numbers.at(row) - 1), PathCol));
 }
 
-ToolItems::MoveResult ToolItems::moveForward(int row) const {
+// Both moves share their checks and their write: a row of this tab other than the first is
+// taken, the records are put in their new order, renumbered and written in one transaction.
+template <typename Reorder>
+ToolItems::MoveResult ToolItems::moveRow(int row, Reorder reorder) const {
     auto t = Table::open(m_table);
     if (!t || row < 0) return MoveResult::NoRow;
     const QList<Record> records = t->readAll();
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row >= numbers.size()) return MoveResult::NoRow;
     if (row == 0) return MoveResult::AlreadyFirst;
-
-    // The row before and every row after the selected one go to the end of the table in their
-    // order, which leaves the selected row in front of its former predecessor.
-    QSet<int> taken{numbers.at(row - 1)};
-    for (int k = row + 1; k < numbers.size(); ++k) taken.insert(numbers.at(k));
-    QList<Record> kept, moved;
-    for (qsizetype i = 0; i < records.size(); ++i)
-        (taken.contains(int(i + 1)) ? moved : kept) << records.at(i);
-    kept << moved;
-    renumber(kept);
-    t->replaceAll(kept);
-    return MoveResult::Moved;
-}
-
-ToolItems::MoveResult ToolItems::moveToFront(int row) const {
-    auto t = Table::open(m_table);
-    if (!t || row < 0) return MoveResult::NoRow;
-    const QList<Record> records = t->readAll();
-    const QList<int> numbers = tabRecordNumbers(records, m_tab);
-    if (row >= numbers.size()) return MoveResult::NoRow;
-    if (row == 0) return MoveResult::AlreadyFirst;
-
-    QList<Record> result, tabRecords;
-    for (const Record& r : records) (field(r, TabCol) == m_tab ? tabRecords : result) << r;
-    result << tabRecords.at(row);
-    tabRecords.removeAt(row);
-    result << tabRecords;
+    QList<Record> result = reorder(records, numbers);
     renumber(result);
     t->replaceAll(result);
     return MoveResult::Moved;
+}
+
+ToolItems::MoveResult ToolItems::moveForward(int row) const {
+    return moveRow(row, [row](const QList<Record>& records, const QList<int>& numbers) {
+        // The row before and every row after the selected one go to the end of the table in
+        // their order, which leaves the selected row in front of its former predecessor.
+        QSet<int> taken{numbers.at(row - 1)};
+        for (int k = row + 1; k < numbers.size(); ++k) taken.insert(numbers.at(k));
+        QList<Record> kept, moved;
+        for (qsizetype i = 0; i < records.size(); ++i)
+            (taken.contains(int(i + 1)) ? moved : kept) << records.at(i);
+        return kept << moved;
+    });
+}
+
+ToolItems::MoveResult ToolItems::moveToFront(int row) const {
+    return moveRow(row, [this, row](const QList<Record>& records, const QList<int>&) {
+        QList<Record> result, tabRecords;
+        for (const Record& r : records) (field(r, TabCol) == m_tab ? tabRecords : result) << r;
+        result << tabRecords.at(row);
+        tabRecords.removeAt(row);
+        return result << tabRecords;
+    });
 }
 
 int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {

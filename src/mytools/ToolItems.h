@@ -103,6 +103,8 @@ private:
     QList<ToolRow> rowsOf(const QList<Record>& records) const;
     // Table record numbers (1-based) of the tab's rows, in row order.
     static QList<int> tabRecordNumbers(const QList<Record>& records, const QString& tab);
+    template <typename Reorder>
+    MoveResult moveRow(int row, Reorder reorder) const;
 
     QString m_table;
     QString m_tab;

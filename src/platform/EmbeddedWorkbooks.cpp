@@ -50,32 +50,34 @@ void headerRow(lxw_worksheet* ws, lxw_row_t row, lxw_col_t first,
     for (const char* t : titles) worksheet_write_string(ws, row, c++, t, f);
 }
 
-void roster(lxw_workbook* wb) {
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "学生花名册");
+// A sheet of column titles over empty rows: bold titles, text format on the data columns (so
+// identity and phone numbers typed in stay as typed), the title row frozen.
+void listSheet(lxw_workbook* wb, const char* name, std::initializer_list<const char*> titles,
+               std::initializer_list<double> widths) {
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name);
     const Styles s = addStyles(wb);
-    headerRow(ws, 0, 0,
-              {"序号", "姓名", "性别", "家庭住址", "联系电话1", "联系电话2", "身份证号", "学籍号",
-               "父亲", "母亲", "语种", "特长", "职务", "是否住校", "备注"},
-              s.header);
-    const double widths[] = {6, 10, 6, 30, 14, 14, 21, 20, 10, 10, 8, 12, 10, 10, 20};
-    worksheet_set_column(ws, 0, 0, widths[0], nullptr);
-    for (lxw_col_t c = 1; c < 15; ++c) worksheet_set_column(ws, c, c, widths[c], s.text);
+    headerRow(ws, 0, 0, titles, s.header);
+    lxw_col_t c = 0;
+    for (double w : widths) {
+        worksheet_set_column(ws, c, c, w, c == 0 ? nullptr : s.text);
+        ++c;
+    }
     worksheet_set_row(ws, 0, 20, nullptr);
     worksheet_freeze_panes(ws, 1, 0);
 }
 
+void roster(lxw_workbook* wb) {
+    listSheet(wb, "学生花名册",
+              {"序号", "姓名", "性别", "家庭住址", "联系电话1", "联系电话2", "身份证号", "学籍号",
+               "父亲", "母亲", "语种", "特长", "职务", "是否住校", "备注"},
+              {6, 10, 6, 30, 14, 14, 21, 20, 10, 10, 8, 12, 10, 10, 20});
+}
+
 void leave(lxw_workbook* wb) {
-    lxw_worksheet* ws = workbook_add_worksheet(wb, "请假管理");
-    const Styles s = addStyles(wb);
-    headerRow(
-        ws, 0, 0,
+    listSheet(
+        wb, "请假管理",
         {"序号", "请假学生", "请假事由", "联系家长", "请假时间", "结束时间", "销假时间", "备注"},
-        s.header);
-    const double widths[] = {6, 12, 16, 14, 22, 22, 22, 20};
-    worksheet_set_column(ws, 0, 0, widths[0], nullptr);
-    for (lxw_col_t c = 1; c < 8; ++c) worksheet_set_column(ws, c, c, widths[c], s.text);
-    worksheet_set_row(ws, 0, 20, nullptr);
-    worksheet_freeze_panes(ws, 1, 0);
+        {6, 12, 16, 14, 22, 22, 22, 20});
 }
 
 void schedule(lxw_workbook* wb) {

@@ -17,6 +17,7 @@
 #include "platform/WorkbookQueue.h"
 #include "resident/ResidentWindow.h"
 #include "support/TempWorkspace.h"
+#include "support/TestContext.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
@@ -32,14 +33,7 @@
 
 namespace {
 
-struct Env {
-    TempWorkspace tw;
-    Workspace workspace{tw.programDir()};
-    TestPrompter prompter;
-    TestClock clock;
-    TestShell shell;
-    WorkbookQueue workbooks;
-    AppContext context{workspace, prompter, clock, shell, workbooks};
+struct Env : TestContext {
 
     // The work-folder window answered with `text` and "保存".
     MainWindow::Options options(bool tray = true, QString text = {}) {

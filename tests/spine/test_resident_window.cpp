@@ -10,6 +10,7 @@
 #include "resident/ResidentPage.h"
 #include "resident/ResidentWindow.h"
 #include "support/TempWorkspace.h"
+#include "support/TestContext.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
@@ -19,14 +20,7 @@
 #include "workspace/WorkspaceSetup.h"
 
 namespace {
-struct Env {
-    TempWorkspace tw;
-    Workspace workspace{tw.programDir()};
-    TestPrompter prompter;
-    TestClock clock;
-    TestShell shell;
-    WorkbookQueue workbooks;
-    AppContext context{workspace, prompter, clock, shell, workbooks};
+struct Env : TestContext {
     MainState state;
     Env() { setup::firstRunSetUp(workspace, tw.workDir()); }
 };

@@ -11,6 +11,7 @@
 #include "platform/WorkbookQueue.h"
 #include "resident/ResidentWindow.h"
 #include "support/TempWorkspace.h"
+#include "support/TestContext.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
@@ -57,14 +58,8 @@ private slots:
 };
 
 void SingleInstanceTest::secondStartBringsTheFirstForwardAndEnds() {
-    TempWorkspace tw;
-    Workspace workspace(tw.programDir());
-    QVERIFY(setup::firstRunSetUp(workspace, tw.workDir()).ok);
-    TestPrompter prompter;
-    TestClock clock;
-    TestShell shell;
-    WorkbookQueue workbooks;
-    AppContext context{workspace, prompter, clock, shell, workbooks};
+    TestContext env;
+    QVERIFY(setup::firstRunSetUp(env.workspace, env.tw.workDir()).ok);
 
     const QString key = uniqueKey();
     SingleInstance first(key);
@@ -72,7 +67,7 @@ void SingleInstanceTest::secondStartBringsTheFirstForwardAndEnds() {
     MainWindow::Options options;
     options.trayAvailable = true;
     options.useHotKey = false;
-    MainWindow window(context, options);
+    MainWindow window(env.context, options);
     connect(&first, &SingleInstance::activationRequested, &window, &MainWindow::bringForward);
     QVERIFY(window.startUp());
     window.close();  // in the tray
