@@ -9,9 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "platform/Workbook.h"
+#include "workbook/Workbook.h"
 #include "resident/Schedule.h"
-#include "workspace/ProfileFile.h"
+#include "base/ProfileFile.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 

@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include "../tests/roster/SheetWriter.h"
+#include "../tests/classes/SheetWriter.h"
 #include "classes/RosterImport.h"
 #include "classes/RosterTable.h"
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <chrono>
 
-#include "workspace/Store.h"
+#include "store/Store.h"
 
 namespace {
 

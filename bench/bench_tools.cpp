@@ -19,9 +19,9 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
-#include "platform/WorkbookQueue.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainState.h"
+#include "workbook/WorkbookQueue.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
 #include "workspace/Workspace.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <QTemporaryDir>
 
-#include "platform/Workbook.h"
+#include "workbook/Workbook.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "platform/Workbook.h"
+#include "workbook/Workbook.h"
 
 namespace {
 

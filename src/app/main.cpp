@@ -6,10 +6,10 @@
 #include "platform/QtPrompter.h"
 #include "platform/QtShell.h"
 #include "platform/SingleInstance.h"
-#include "platform/WorkbookQueue.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainWindow.h"
-#include "workspace/ProgramIcon.h"
+#include "workbook/WorkbookQueue.h"
+#include "frame/AppContext.h"
+#include "app/MainWindow.h"
+#include "frame/ProgramIcon.h"
 #include "workspace/Workspace.h"
 
 int main(int argc, char* argv[]) {

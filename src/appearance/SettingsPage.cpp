@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "workspace/ProgramIcon.h"
+#include "frame/ProgramIcon.h"
 
 namespace {
 QLabel* textLabel(const QString& text, const QString& name, QWidget* parent) {

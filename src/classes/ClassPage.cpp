@@ -12,7 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "classes/ListExport.h"
+#include "frame/ListExport.h"
 #include "classes/RecordEditor.h"
 #include "classes/RosterImport.h"
 #include "classes/RosterRules.h"
@@ -20,12 +20,12 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
-#include "platform/Workbook.h"
-#include "platform/WorkbookQueue.h"
-#include "workspace/AppContext.h"
-#include "workspace/FsHelpers.h"
-#include "workspace/MainState.h"
-#include "workspace/Semester.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookQueue.h"
+#include "frame/AppContext.h"
+#include "base/FsHelpers.h"
+#include "frame/MainState.h"
+#include "base/Semester.h"
 #include "workspace/Workspace.h"
 
 using namespace roster;

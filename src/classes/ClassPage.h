@@ -1,6 +1,6 @@
 #pragma once
 
-#include "workspace/MainPage.h"
+#include "frame/MainPage.h"
 
 class QComboBox;
 class QMenu;

@@ -14,7 +14,7 @@
 
 #include "classes/RosterTable.h"
 #include "platform/Prompter.h"
-#include "workspace/AppContext.h"
+#include "frame/AppContext.h"
 
 using namespace roster;
 

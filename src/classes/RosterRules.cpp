@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "workspace/DateText.h"
-#include "workspace/GbkText.h"
-#include "workspace/Store.h"
+#include "base/DateText.h"
+#include "base/GbkText.h"
+#include "store/Store.h"
 #include "workspace/Workspace.h"
 
 namespace roster {

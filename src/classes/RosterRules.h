@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "workspace/Store.h"
+#include "store/Store.h"
 
 class Workspace;
 

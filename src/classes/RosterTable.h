@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "workspace/Store.h"
+#include "store/Store.h"
 
 // The roster table operations behind the page and the record editor. Each opens the table, does its
 // work in one transaction and closes it again.

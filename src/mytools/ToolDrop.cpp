@@ -6,8 +6,8 @@
 
 #include "mytools/ToolItems.h"
 #include "platform/Prompter.h"
-#include "workspace/FsHelpers.h"
-#include "workspace/Store.h"
+#include "base/FsHelpers.h"
+#include "store/Store.h"
 
 namespace tooldrop {
 

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workspace/FsHelpers.h"
-#include "workspace/GbkText.h"
+#include "base/FsHelpers.h"
+#include "base/GbkText.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "workspace/Store.h"
+#include "store/Store.h"
 
 // One row of a tool list: the entry inside the tab folder and the text shown under its icon.
 struct ToolRow {

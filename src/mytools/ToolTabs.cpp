@@ -5,8 +5,8 @@
 #include <QFileInfo>
 
 #include "mytools/ToolItems.h"
-#include "workspace/FsHelpers.h"
-#include "workspace/Store.h"
+#include "base/FsHelpers.h"
+#include "store/Store.h"
 #include "workspace/Workspace.h"
 
 namespace tooltabs {

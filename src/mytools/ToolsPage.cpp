@@ -21,8 +21,8 @@
 #include "mytools/ToolTabs.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainState.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
 #include "workspace/Workspace.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QStringList>
 
 #include "mytools/ToolItems.h"
-#include "workspace/MainPage.h"
+#include "frame/MainPage.h"
 
 class QListView;
 class QMenu;

@@ -8,7 +8,6 @@
 #include <QStyle>
 #include <QtEndian>
 
-#include "workspace/FsHelpers.h"
 
 namespace {
 
@@ -49,7 +48,9 @@ QIcon ShellIcons::icon(const QString& path) {
 }
 
 QIcon ShellIcons::iconOf(const QFileInfo& info, int depth) {
-    const QString suffix = fs::extension(info.fileName()).mid(1).toLower();
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString suffix = dot < 0 ? QString() : name.mid(dot + 1).toLower();
     const bool exists = info.exists() || info.isSymbolicLink();
 
     QString key;

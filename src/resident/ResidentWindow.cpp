@@ -9,40 +9,22 @@
 #include <QVBoxLayout>
 
 #include "platform/WindowLayer.h"
-#include "resident/ResidentPlaceholderPage.h"
+#include "frame/ResidentPlaceholderPage.h"
 #include "resident/TimetablePage.h"
-#include "workspace/AppContext.h"
-#include "workspace/MainState.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
 #include "workspace/Workspace.h"
 
-// ---- The pages of the resident window ----------------------------------------------------------
-// Each factory makes one page; a feature puts its real page in place of the placeholder here.
 namespace {
-
-ResidentPage* makeTimetablePage(AppContext& context, MainState&, QWidget* parent) {
-    return new TimetablePage(context, parent);
-}
-ResidentPage* makeMemoPage(AppContext&, MainState&, QWidget* parent) {
-    return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
-}
-ResidentPage* makeLeavePage(AppContext&, MainState&, QWidget* parent) {
-    return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
-}
-ResidentPage* makeOvertimePage(AppContext&, MainState&, QWidget* parent) {
-    return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
-}
-ResidentPage* makeVaultPage(AppContext&, MainState&, QWidget* parent) {
-    return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
-}
 
 constexpr double kInactiveOpacity = 240.0 / 255.0;
 constexpr int kTickMs = 1000;
 const QPoint kStartPosition(900, 30);
 
 }  // namespace
-// -------------------------------------------------------------------------------------------------
 
-ResidentWindow::ResidentWindow(AppContext& context, MainState& state, QWidget* parent)
+ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactory makePage,
+                               QWidget* parent)
     : QWidget(parent, Qt::Window), m_context(context), m_state(state) {
     setObjectName(QStringLiteral("多功能常驻窗口"));
     setWindowTitle(QStringLiteral("多功能常驻窗口"));
@@ -54,12 +36,17 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, QWidget* p
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
 
-    m_pages = {makeTimetablePage(context, state, m_tabs), makeMemoPage(context, state, m_tabs),
-               makeLeavePage(context, state, m_tabs), makeOvertimePage(context, state, m_tabs),
-               makeVaultPage(context, state, m_tabs)};
     const QString titles[PageCount] = {QStringLiteral("课表"), QStringLiteral("备忘"),
                                        QStringLiteral("请假"), QStringLiteral("加班"),
                                        QStringLiteral("密码箱")};
+    for (int i = 0; i < PageCount; ++i) {
+        ResidentPage* page = makePage ? makePage(i, context, state, m_tabs) : nullptr;
+        if (!page) {
+            page = i == Timetable ? static_cast<ResidentPage*>(new TimetablePage(context, m_tabs))
+                                  : new ResidentPlaceholderPage(titles[i], m_tabs);
+        }
+        m_pages[i] = page;
+    }
     for (int i = 0; i < PageCount; ++i) {
         m_tabs->addTab(m_pages[i], titles[i]);
         connect(m_pages[i], &ResidentPage::selectPageRequested, this, &ResidentWindow::selectPage);

@@ -18,7 +18,12 @@ public:
     enum PageIndex { Timetable = 0, Memo = 1, Leave = 2, Overtime = 3, Vault = 4, PageCount = 5 };
     static constexpr int kIdleLimit = 120;  // idle ticks before the window returns to "课表"
 
-    ResidentWindow(AppContext& context, MainState& state, QWidget* parent = nullptr);
+    // Makes the page at an index; the program passes the factory that knows every page. Without
+    // one (or where it gives none) a page is the timetable or a placeholder.
+    using PageFactory = ResidentPage* (*)(int index, AppContext&, MainState&, QWidget* parent);
+
+    ResidentWindow(AppContext& context, MainState& state, PageFactory makePage = nullptr,
+                   QWidget* parent = nullptr);
     ~ResidentWindow() override;
 
     // The window's creation steps, in the order the pages rely on.

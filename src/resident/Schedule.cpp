@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/Workbook.h"
-#include "workspace/FsHelpers.h"
+#include "workbook/Workbook.h"
+#include "base/FsHelpers.h"
 
 namespace timetable {
 

@@ -15,11 +15,11 @@
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
-#include "platform/Workbook.h"
-#include "platform/WorkbookQueue.h"
-#include "workspace/AppContext.h"
-#include "workspace/FsHelpers.h"
-#include "workspace/ProfileFile.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookQueue.h"
+#include "frame/AppContext.h"
+#include "base/FsHelpers.h"
+#include "base/ProfileFile.h"
 #include "workspace/Workspace.h"
 
 using namespace timetable;

@@ -4,8 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "platform/UnlockWait.h"
-#include "resident/ResidentPage.h"
+#include "workbook/UnlockWait.h"
+#include "frame/ResidentPage.h"
 #include "resident/Schedule.h"
 
 struct AppContext;

@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "platform/Workbook.h"
-#include "workspace/ProfileFile.h"
-#include "workspace/Store.h"
+#include "workbook/Workbook.h"
+#include "base/ProfileFile.h"
+#include "store/Store.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QString>
 
-#include "workspace/Semester.h"
+#include "base/Semester.h"
 
 class Workspace;
 

@@ -2,7 +2,7 @@
 
 #include <QDir>
 
-#include "workspace/ProfileFile.h"
+#include "base/ProfileFile.h"
 
 namespace {
 QString withoutTrailingSeparator(QString path) {

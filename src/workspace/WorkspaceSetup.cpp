@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/Workbook.h"
-#include "vault/AccessPassword.h"
-#include "workspace/FsHelpers.h"
-#include "workspace/ProfileFile.h"
-#include "workspace/Store.h"
+#include "workbook/Workbook.h"
+#include "workspace/AccessPassword.h"
+#include "base/FsHelpers.h"
+#include "base/ProfileFile.h"
+#include "store/Store.h"
 #include "workspace/Workspace.h"
 
 namespace setup {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "vault/AccessPassword.h"
+#include "workspace/AccessPassword.h"
 
 #include <QString>
 

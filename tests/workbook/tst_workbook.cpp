@@ -7,7 +7,7 @@
 #include <QtTest>
 
 #include "PackageKit.h"
-#include "platform/Workbook.h"
+#include "workbook/Workbook.h"
 
 using namespace workbook;
 

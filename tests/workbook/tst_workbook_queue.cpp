@@ -5,7 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "platform/WorkbookQueue.h"
+#include "workbook/WorkbookQueue.h"
 
 namespace {
 

@@ -1,0 +1,256 @@
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSessionManager>
+#include <QStatusBar>
+#include <QTabWidget>
+
+#include "appearance/SettingsPage.h"
+#include "platform/Clock.h"
+#include "platform/HotKey.h"
+#include "platform/WindowLayer.h"
+#include "resident/ResidentWindow.h"
+#include "frame/AppContext.h"
+#include "frame/MainPage.h"
+#include "app/Pages.h"
+#include "frame/ProgramIcon.h"
+#include "workspace/StartupRepair.h"
+#include "app/WorkFolderWindow.h"
+#include "workspace/Workspace.h"
+
+
+MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
+    : QMainWindow(parent), m_context(context), m_options(std::move(options)) {
+    setObjectName(QStringLiteral("启动窗口"));
+    setWindowTitle(QStringLiteral("@Zevrin2.1 "));
+    setWindowIcon(programIcon());
+    resize(728, 602);
+    m_trayAvailable = m_options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
+
+    m_navigation = new QTabWidget(this);
+    m_navigation->setObjectName(QStringLiteral("启动窗口_选择夹_导航"));
+    setCentralWidget(m_navigation);
+
+    auto* settings = pages::makeSettingsPage(context, m_state, m_navigation);
+    m_pages = {pages::makeToolsPage(context, m_state, m_navigation),
+               pages::makeClassPage(context, m_state, m_navigation),
+               pages::makeLessonsPage(context, m_state, m_navigation), settings};
+    const QString titles[PageCount] = {QStringLiteral("我的工具"), QStringLiteral("班级管理"),
+                                       QStringLiteral("备课管理"), QStringLiteral("系统设置")};
+
+    auto* status = new QStatusBar(this);
+    status->setObjectName(QStringLiteral("状态条1"));
+    setStatusBar(status);
+    for (int i = 0; i < 3; ++i) {
+        m_statusParts[i] = new QLabel(status);
+        m_statusParts[i]->setObjectName(QStringLiteral("状态条1_%1").arg(i + 1));
+        status->addWidget(m_statusParts[i], i == 0 ? 2 : 1);
+    }
+
+    for (int i = 0; i < PageCount; ++i) {
+        m_navigation->addTab(m_pages[i], titles[i]);
+        connect(m_pages[i], &MainPage::statusText, this, [this](int part, const QString& text) {
+            if (part >= 0 && part < int(m_statusParts.size())) m_statusParts[part]->setText(text);
+        });
+        connect(m_pages[i], &MainPage::hideMainWindowRequested, this, &QWidget::hide);
+    }
+    connect(settings, &SettingsPage::reopenResidentWindowRequested, this,
+            &MainWindow::reopenResidentWindow);
+    connect(settings, &SettingsPage::exitRequested, this, &MainWindow::exitProgram);
+    settings->setExitButtonVisible(!m_trayAvailable);
+    connect(m_navigation, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
+
+    // The hot key's receiver on page 0: never shown, it only owns the key while the program runs.
+    m_hotKeyLabel = new QLabel(m_pages[PageTools]);
+    m_hotKeyLabel->setObjectName(QStringLiteral("启动窗口_标签_热键"));
+    m_hotKeyLabel->hide();
+
+    buildTray();
+
+    // At the end of a session the program is not asked through its tray: keep what it would write.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (m_resident) m_resident->saveSettings();
+        for (MainPage* page : m_pages) page->saveSettings();
+    });
+}
+
+MainWindow::~MainWindow() {
+    closeDown();
+}
+
+bool MainWindow::hotKeyRegistered() const {
+    return m_hotKey && m_hotKey->isRegistered();
+}
+
+void MainWindow::buildTray() {
+    m_trayMenu = new QMenu(this);
+    m_trayMenu->setObjectName(QStringLiteral("托盘事件"));
+    auto addItem = [this](const QString& text, auto slot) {
+        QAction* action = m_trayMenu->addAction(text);
+        action->setObjectName(text);
+        connect(action, &QAction::triggered, this, slot);
+    };
+    addItem(QStringLiteral("显示程序"), [this] { toggleMainWindow(true); });
+    addItem(QStringLiteral("关闭课表窗口"), [this] { closeResidentWindow(); });
+    m_trayMenu->addSeparator();
+    addItem(QStringLiteral("退出程序"), [this] { exitProgram(); });
+
+    m_tray = new QSystemTrayIcon(programIcon(), this);
+    m_tray->setToolTip(QStringLiteral("Zevrin2.1"));
+    m_tray->setContextMenu(m_trayMenu);
+    connect(m_tray, &QSystemTrayIcon::activated, this, &MainWindow::onTrayActivated);
+}
+
+bool MainWindow::startUp() {
+    Workspace& ws = m_context.workspace;
+
+    // A missing configuration file means nothing was set up yet.
+    bool firstRun = false;
+    if (!QFileInfo::exists(ws.configFile())) {
+        WorkFolderWindow window(ws, m_context.prompter, this);
+        const bool saved = m_options.runWorkFolderWindow ? m_options.runWorkFolderWindow(window)
+                                                         : window.exec() == QDialog::Accepted;
+        if (!saved || !QFileInfo::exists(ws.configFile())) return false;
+        firstRun = true;
+    }
+
+    m_navigation->setCurrentIndex(PageTools);
+    ws.loadAreas();
+
+    // Page 0: tool tables and the tools area, then the tabs and the first tab's list.
+    startup::repairTools(ws);
+    startup::repairToolsArea(ws);
+    m_pages[PageTools]->startUp();
+    const MainState toolState = m_state;
+
+    // Page 1: class folders, templates, the semesters with their folders and tables, then the
+    // lists.
+    startup::repairClassFolders(ws);
+    startup::repairClassTemplates(ws);
+    const QDate today = m_context.clock.now().date();
+    m_state.startupSemester = startup::prepareRosterSemesters(ws, today).selectedLabel();
+    startup::prepareLeaveSemesters(ws, today);
+    m_pages[PageClass]->startUp();
+
+    // Page 2: the outline with the last selection.
+    m_pages[PageLessons]->startUp();
+
+    // The first page is the one shown: its folder and list are the current ones again.
+    m_state.currentToolTab = toolState.currentToolTab;
+    m_state.currentFolder = toolState.currentFolder;
+    m_state.currentListTable = toolState.currentListTable;
+
+    startup::repairPersonal(ws);
+    startup::repairSettings(ws);
+
+    openResidentWindow();
+
+    // Page 3: skins and the start-with-Windows box.
+    m_pages[PageSettings]->startUp();
+
+    if (m_options.useHotKey) {
+        m_hotKey = new HotKey(m_hotKeyLabel);
+        connect(m_hotKey, &HotKey::activated, this, [this] { toggleMainWindow(true); });
+        m_hotKey->registerCtrlQ();  // a desktop without global keys is no reason to complain
+    }
+
+    m_tray->show();
+
+    // The first start ends in the tray with the resident window in view. Without a notification
+    // area the main window stays, or the user could not reach the program again.
+    if (firstRun && m_trayAvailable)
+        hide();
+    else
+        show();
+    return true;
+}
+
+void MainWindow::openResidentWindow() {
+    m_resident = std::make_unique<ResidentWindow>(m_context, m_state, &pages::makeResidentPage);
+    m_resident->setWindowIcon(programIcon());
+    connect(m_resident.get(), &ResidentWindow::activated, this,
+            [this] { windowlayer::setAlwaysOnTop(this, false); });
+    m_resident->startUp();
+    m_resident->moveToStartPosition();
+    m_resident->selectPage(ResidentWindow::Timetable);
+    m_resident->show();
+}
+
+void MainWindow::toggleMainWindow(bool topmost) {
+    if (isVisible()) {
+        hide();
+    } else {
+        windowlayer::bringForward(this, topmost);
+    }
+    showResidentWindow();
+}
+
+void MainWindow::showResidentWindow() {
+    if (!m_resident || (m_resident->isVisible() && !m_resident->isMinimized())) return;
+    windowlayer::bringForward(m_resident.get(), false);
+}
+
+void MainWindow::closeResidentWindow() {
+    if (!m_resident) return;
+    m_resident.reset();
+    m_state.residentClosed = true;
+}
+
+void MainWindow::reopenResidentWindow() {
+    if (!m_state.residentClosed) return;
+    openResidentWindow();
+}
+
+void MainWindow::exitProgram() {
+    closeDown();
+    hide();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::bringForward() {
+    windowlayer::bringForward(this, true);
+    showResidentWindow();
+}
+
+void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason != QSystemTrayIcon::DoubleClick) return;
+    toggleMainWindow(false);
+}
+
+void MainWindow::closeDown() {
+    if (m_closedDown) return;
+    m_closedDown = true;
+    // The resident window first: its pages write the timetable settings.
+    m_resident.reset();
+    for (MainPage* page : m_pages) page->saveSettings();
+    if (m_hotKey) m_hotKey->unregister();
+    if (m_tray) m_tray->hide();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    if (m_closedDown) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    // Without a notification area a hidden window could only come back through the hot key.
+    if (m_trayAvailable)
+        hide();
+    else
+        showMinimized();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::ActivationChange)
+        windowlayer::setAlwaysOnTop(this, isActiveWindow());
+    QMainWindow::changeEvent(event);
+}
+
+void MainWindow::onPageChanged(int index) {
+    if (index >= 0 && index < PageCount) m_pages[index]->pageShown();
+}

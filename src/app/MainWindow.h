@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QSystemTrayIcon>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "frame/MainState.h"
+
+class HotKey;
+class MainPage;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class ResidentWindow;
+class WorkFolderWindow;
+struct AppContext;
+
+struct MainWindowOptions {
+    // Shows the work-folder window modally; true when it saved a work folder. Tests answer it
+    // without a dialog loop.
+    std::function<bool(WorkFolderWindow&)> runWorkFolderWindow;
+    // Whether a notification area exists; by default asked of the desktop.
+    std::optional<bool> trayAvailable;
+    bool useHotKey = true;
+};
+
+// "@Zevrin2.1 ": the first window of the process. Its start-up sequence lays out or repairs the
+// workspace, starts the four pages, opens the resident window, takes the hot key and puts the icon
+// into the notification area. The close box only hides it; "退出程序" ends the program.
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    enum PageIndex {
+        PageTools = 0,
+        PageClass = 1,
+        PageLessons = 2,
+        PageSettings = 3,
+        PageCount = 4
+    };
+
+    using Options = MainWindowOptions;
+
+    explicit MainWindow(AppContext& context, Options options = {}, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up sequence. False when the first run ended without a work folder: the program
+    // then ends, leaving nothing behind.
+    bool startUp();
+
+    MainState& state() { return m_state; }
+    MainPage* page(int index) const { return m_pages.at(index); }
+    QTabWidget* navigation() const { return m_navigation; }
+    ResidentWindow* residentWindow() const { return m_resident.get(); }
+    QMenu* trayMenu() const { return m_trayMenu; }
+    QLabel* statusPart(int part) const { return m_statusParts.at(part); }
+    bool trayAvailable() const { return m_trayAvailable; }
+    bool hotKeyRegistered() const;
+
+public slots:
+    // Hides a visible main window, else shows it (restored); the topmost form also puts it above
+    // every other window. Either way a hidden resident window comes back.
+    void toggleMainWindow(bool topmost);
+    void showResidentWindow();
+    // "关闭课表窗口": the resident window is destroyed (its settings written).
+    void closeResidentWindow();
+    // "显示课表": only a destroyed resident window is made again.
+    void reopenResidentWindow();
+    // "退出程序".
+    void exitProgram();
+    // A second start of the program asked this one to come forward.
+    void bringForward();
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildTray();
+    void openResidentWindow();
+    void onPageChanged(int index);
+    // Everything the end of the program writes and releases; runs once.
+    void closeDown();
+
+    AppContext& m_context;
+    Options m_options;
+    MainState m_state;
+    QTabWidget* m_navigation = nullptr;
+    std::array<MainPage*, PageCount> m_pages{};
+    std::array<QLabel*, 3> m_statusParts{};
+    std::unique_ptr<ResidentWindow> m_resident;
+    QLabel* m_hotKeyLabel = nullptr;
+    HotKey* m_hotKey = nullptr;
+    QSystemTrayIcon* m_tray = nullptr;
+    QMenu* m_trayMenu = nullptr;
+    bool m_trayAvailable = false;
+    bool m_closedDown = false;
+};

@@ -1,0 +1,382 @@
+#include "base/FsHelpers.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include "platform/Shortcut.h"
+
+namespace fs {
+
+namespace {
+
+QString slashes(const QString& path) {
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return p;
+}
+
+QString withoutTrailingSlash(QString path) {
+    while (path.size() > 1 && path.endsWith(u'/') && !isRoot(path)) path.chop(1);
+    return path;
+}
+
+qsizetype lastSeparator(const QString& path) {
+    return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+}
+
+// Anything at the path, a dangling symbolic link included.
+bool entryExists(const QString& path) {
+    const QFileInfo info(path);
+    return info.exists() || info.isSymbolicLink();
+}
+
+// A shortcut is listed and copied as a file, whatever it points to: a .lnk file on Windows, and
+// here a symbolic link named *.lnk.
+bool isShortcutLink(const QFileInfo& info) {
+#ifdef Q_OS_WIN
+    return info.isShortcut();
+#else
+    return info.isSymbolicLink() &&
+           info.fileName().endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive);
+#endif
+}
+
+// A linked folder is never walked into: it may lead back up the tree or out of it.
+bool isLinkedFolder(const QFileInfo& info) {
+    return info.isSymbolicLink() || info.isJunction();
+}
+
+bool isRealFolder(const QFileInfo& info) {
+    return info.isDir() && !isLinkedFolder(info) && !isShortcutLink(info);
+}
+
+bool listedAsFolder(const QFileInfo& info) {
+    return info.isDir() && !isShortcutLink(info);
+}
+
+// "*.*" and "*" mean every name, as the Windows file finder reads them.
+bool matchesEverything(const QString& pattern) {
+    return pattern.isEmpty() || pattern == QLatin1String("*.*") || pattern == QLatin1String("*");
+}
+
+void collectFiles(const QString& folder, const QString& pattern, bool fullPath, bool recursive,
+                  QStringList& out) {
+    QDir dir(folder);
+    const QDir::Filters filters =
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System;
+    const QFileInfoList entries = dir.entryInfoList(filters, QDir::Unsorted);
+    const bool everything = matchesEverything(pattern);
+    const QRegularExpression re(
+        everything ? QString() : QRegularExpression::wildcardToRegularExpression(pattern),
+        QRegularExpression::CaseInsensitiveOption);
+    QStringList subFolders;
+    const QString base = withoutTrailingSlash(slashes(folder));
+    const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+    for (const QFileInfo& info : entries) {
+        if (listedAsFolder(info)) {
+            if (recursive && !isLinkedFolder(info)) subFolders << info.fileName();
+            continue;
+        }
+        if (!everything && !re.match(info.fileName()).hasMatch()) continue;
+        out << (fullPath ? prefix + info.fileName() : info.fileName());
+    }
+    for (const QString& sub : subFolders) collectFiles(prefix + sub, pattern, fullPath, true, out);
+}
+
+// Writes the link anew at destination, pointing where source points.
+bool copyLink(const QFileInfo& source, const QString& destination) {
+    if (entryExists(destination) && !QFile::remove(destination)) return false;
+    return QFile::link(source.symLinkTarget(), destination);
+}
+
+// Streams source into a temporary file beside destination and renames it into place, so an
+// interrupted copy never leaves half a file where a whole one was.
+bool copyContents(const QString& source, const QString& destination) {
+    QFile in(source);
+    if (!in.open(QIODevice::ReadOnly)) return false;
+    QSaveFile out(destination);
+    if (!out.open(QIODevice::WriteOnly)) return false;
+    QByteArray buffer;
+    while (!in.atEnd()) {
+        buffer = in.read(1 << 20);
+        if (buffer.isEmpty() && in.error() != QFileDevice::NoError) break;
+        if (out.write(buffer) != buffer.size()) break;
+    }
+    if (!in.atEnd() || in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit()) return false;
+    QFile::setPermissions(destination, in.permissions());
+    return true;
+}
+
+bool copyOneFile(const QFileInfo& source, const QString& destination) {
+    if (source.isSymbolicLink() && (isShortcutLink(source) || !source.exists())) {
+        return copyLink(source, destination);
+    }
+    const QFileInfo target(destination);
+    if (isRealFolder(target)) return false;
+    if (target.isSymbolicLink() && !QFile::remove(destination)) return false;
+    return copyContents(source.absoluteFilePath(), destination);
+}
+
+bool samePath(const QString& a, const QString& b) {
+#ifdef Q_OS_WIN
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+#else
+    return a == b;
+#endif
+}
+
+bool isInside(const QString& path, const QString& folder) {
+    const QString f = folder.endsWith(u'/') ? folder : folder + u'/';
+#ifdef Q_OS_WIN
+    return path.startsWith(f, Qt::CaseInsensitive) ||
+           path.compare(folder, Qt::CaseInsensitive) == 0;
+#else
+    return path.startsWith(f) || path == folder;
+#endif
+}
+
+bool copyTree(const QString& source, const QString& destination, const QString& skip) {
+    if (!QDir().mkpath(destination)) return false;
+    bool ok = true;
+    const QFileInfoList entries = QDir(source).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& info : entries) {
+        const QString from = info.absoluteFilePath();
+        const QString to = destination + u'/' + info.fileName();
+        if (!skip.isEmpty() && isInside(QFileInfo(from).canonicalFilePath(), skip)) continue;
+        if (isRealFolder(info)) {
+            ok = copyTree(from, to, skip) && ok;
+        } else if (info.isDir() && info.isSymbolicLink() && !isShortcutLink(info)) {
+            ok = copyLink(info, to) && ok;
+        } else {
+            ok = copyOneFile(info, to) && ok;
+        }
+    }
+    return ok;
+}
+
+}  // namespace
+
+bool hasForbiddenChar(const QString& name) {
+    static const QString forbidden = QStringLiteral("?/\\<>*|:\"");
+    for (QChar c : name) {
+        if (forbidden.contains(c)) return true;
+    }
+    return false;
+}
+
+bool isSafeName(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
+    if (hasForbiddenChar(name)) return false;
+    for (QChar c : name) {
+        if (c.unicode() < 0x20) return false;
+    }
+    return true;
+}
+
+QStringList listFolders(const QString& folder, bool fullPath) {
+    QStringList out;
+    const QString base = withoutTrailingSlash(slashes(folder));
+    if (base.isEmpty()) return out;
+    const QString prefix = base.endsWith(u'/') ? base : base + u'/';
+    const QFileInfoList entries = QDir(base).entryInfoList(
+        QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& info : entries) {
+        if (!listedAsFolder(info)) continue;
+        out << (fullPath ? prefix + info.fileName() : info.fileName());
+    }
+    return out;
+}
+
+QStringList listFiles(const QString& folder, const QString& pattern, bool fullPath,
+                      bool recursive) {
+    QStringList out;
+    if (folder.isEmpty()) return out;
+    collectFiles(slashes(folder), pattern, fullPath, recursive, out);
+    return out;
+}
+
+QString fileName(const QString& path, bool keepExtension) {
+    const QString name = path.mid(lastSeparator(path) + 1);
+    if (keepExtension) return name;
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+QString extension(const QString& path) {
+    const QString name = path.mid(lastSeparator(path) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot);
+}
+
+QString parentFolder(const QString& path) {
+    const qsizetype sep = lastSeparator(path);
+    return sep < 0 ? QString() : slashes(path.left(sep + 1));
+}
+
+bool makePath(const QString& path) {
+    if (path.isEmpty()) return false;
+    return QDir().mkpath(slashes(path));
+}
+
+bool isWindowsDrivePath(const QString& path, bool excludeRoot) {
+    QString p = path;
+    while (p.contains(QLatin1String("\\\\"))) p.replace(QLatin1String("\\\\"), QLatin1String("\\"));
+    while (p.contains(QLatin1String("//"))) p.replace(QLatin1String("//"), QLatin1String("/"));
+    if (p.isEmpty()) return false;
+    const QChar first = p.at(0).toUpper();
+    if (first < u'A' || first > u'Z') return false;
+    if (!p.contains(QLatin1String(":\\")) && !p.contains(QLatin1String(":/"))) return false;
+    if (excludeRoot && (p.size() == 3 || isRoot(p))) return false;
+    return true;
+}
+
+bool isDrivePath(const QString& path, bool excludeRoot) {
+#ifdef Q_OS_WIN
+    return isWindowsDrivePath(path, excludeRoot);
+#else
+    const QString p = slashes(path);
+    if (!p.startsWith(u'/')) return false;
+    if (excludeRoot && isRoot(p)) return false;
+    return true;
+#endif
+}
+
+bool isRoot(const QString& path) {
+    if (path.isEmpty()) return false;
+    // Resolved by text, the same on every system: "C:\a\.." and "C:\..\.." name the root as
+    // much as "C:\" does, since nothing lies above a root.
+    const QString p = slashes(path);
+    QString prefix;
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter() && p[0].unicode() < 0x80) {
+        prefix = p.left(2);
+    } else if (!p.startsWith(u'/')) {
+        return false;  // relative: not a root, and not something we can resolve
+    }
+    int depth = 0;
+    const QStringList parts = p.mid(prefix.size()).split(u'/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == QLatin1String("..")) {
+            depth = std::max(0, depth - 1);
+        } else if (part != QLatin1String(".")) {
+            ++depth;
+        }
+    }
+    return depth == 0;
+}
+
+bool emptyFolder(const QString& folder) {
+    if (!isDrivePath(folder, true)) return false;
+    const QFileInfo info(slashes(folder));
+    if (!isRealFolder(info)) return false;
+    // What the path really names: "/tmp/link/" may stand for "/".
+    const QString canonical = info.canonicalFilePath();
+    if (canonical.isEmpty() || isRoot(canonical) || QDir(canonical).isRoot()) return false;
+    // The contents go, the folder itself stays: a folder held open elsewhere is still emptied, and
+    // its permissions and owner stay as they were.
+    QDir dir(canonical);
+    bool ok = true;
+    const QFileInfoList entries = dir.entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& entry : entries) {
+        if (isRealFolder(entry)) {
+            ok = QDir(entry.absoluteFilePath()).removeRecursively() && ok;
+        } else {
+            ok = QFile::remove(entry.absoluteFilePath()) && ok;
+        }
+    }
+    return ok;
+}
+
+bool copyFolder(const QString& source, const QString& destination) {
+    const QFileInfo from(withoutTrailingSlash(slashes(source)));
+    if (!from.isDir() || destination.isEmpty()) return false;
+    const QString src = from.canonicalFilePath();
+    const QString dst = QFileInfo(withoutTrailingSlash(slashes(destination))).absoluteFilePath();
+    if (!QDir().mkpath(dst)) return false;
+    const QString dstCanonical = QFileInfo(dst).canonicalFilePath();
+    if (samePath(src, dstCanonical)) return true;  // the tree is already there
+    // A destination inside the source is left out of the walk, or the copy would copy itself.
+    const QString skip = isInside(dstCanonical, src) ? dstCanonical : QString();
+    return copyTree(src, dst, skip);
+}
+
+bool copyFile(const QString& source, const QString& destination, bool failIfExists) {
+    const QFileInfo from(slashes(source));
+    const QString to = slashes(destination);
+    if (!entryExists(from.filePath()) || (from.isDir() && !isShortcutLink(from))) return false;
+    if (entryExists(to)) {
+        if (failIfExists) return false;
+    }
+    if (!QDir().mkpath(QFileInfo(to).absolutePath())) return false;
+    return copyOneFile(from, to);
+}
+
+bool createFileOfLength(const QString& path, qint64 length) {
+    const QString p = slashes(path);
+    if (p.isEmpty() || length < 0) return false;
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QFile file(p);
+    const bool existed = file.exists();
+    if (file.open(QIODevice::ReadWrite) && file.resize(length)) {
+        file.close();
+        return true;
+    }
+    file.close();
+    if (!existed) QFile::remove(p);
+    return false;
+}
+
+bool writeBytes(const QString& path, const QByteArray& bytes) {
+    const QString p = slashes(path);
+    if (p.isEmpty()) return false;
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    QSaveFile file(p);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+bool validatedRename(const QString& oldPath, const QString& newPath) {
+    const QString from = slashes(oldPath);
+    const QString to = slashes(newPath);
+    if (!isDrivePath(to, false)) return false;
+    if (!isSafeName(fileName(newPath, true))) return false;
+    if (!entryExists(from)) return false;
+    if (entryExists(to)) {
+        // Only a change of letter case on a file system that ignores case names the same entry.
+        const QString a = QFileInfo(from).canonicalFilePath();
+        if (a.isEmpty() || a != QFileInfo(to).canonicalFilePath() || from == to) return false;
+    }
+    return QDir().rename(from, to);
+}
+
+bool changeExtension(const QString& path, const QString& templatePath) {
+    const QString ext = extension(templatePath);
+    if (ext.size() < 2) return false;
+    const QString parent = parentFolder(path);
+    return validatedRename(path, parent + fileName(path, false) + ext);
+}
+
+bool createShortcut(const QString& shortcutPath, const QString& target) {
+    if (shortcutPath.isEmpty() || target.isEmpty()) return false;
+    return platform::createShortcut(slashes(shortcutPath), slashes(target));
+}
+
+QString shortcutTarget(const QString& shortcutPath) {
+    if (shortcutPath.isEmpty()) return {};
+    return platform::shortcutTarget(slashes(shortcutPath));
+}
+
+}  // namespace fs

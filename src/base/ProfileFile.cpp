@@ -1,0 +1,230 @@
+#include "base/ProfileFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <climits>
+#include <optional>
+
+namespace profile {
+
+namespace {
+
+// Windows reads a value into a caller's buffer; ours is 10240 bytes including the terminator.
+constexpr int kValueBufferBytes = 10240;
+
+// GB18030 is byte-identical to GBK for every character GBK has, and it can still store the few
+// characters GBK lacks (a path with a rare name must not come back with '?' in it).
+constexpr const char* kCodec = "GB18030";
+
+std::optional<QString> decodeStrict(const QByteArray& bytes) {
+    QStringDecoder dec(kCodec, QStringDecoder::Flag::Stateless);
+    QString text = dec.decode(bytes);
+    if (dec.hasError()) return std::nullopt;
+    return text;
+}
+
+QByteArray encodeText(const QString& text) {
+    QStringEncoder enc(kCodec, QStringEncoder::Flag::Stateless);
+    return enc.encode(text);
+}
+
+// Windows trims blanks (spaces and tabs) around section names, keys and values.
+QString trimBlanks(const QString& s) {
+    qsizetype b = 0, e = s.size();
+    while (b < e && (s[b] == u' ' || s[b] == u'\t')) ++b;
+    while (e > b && (s[e - 1] == u' ' || s[e - 1] == u'\t')) --e;
+    return s.mid(b, e - b);
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// One line of the file as it was on disk (without its line break), and what it means.
+struct Line {
+    enum Kind { Other, Section, Entry };
+    QByteArray raw;
+    Kind kind = Other;
+    QString name;   // section name or key, trimmed
+    QString value;  // entry value, trimmed
+};
+
+Line parseLine(const QByteArray& raw) {
+    Line line{raw, Line::Other, {}, {}};
+    QByteArray bytes = raw;
+    if (bytes.endsWith('\r')) bytes.chop(1);
+    const auto text = decodeStrict(bytes);
+    if (!text) return line;  // kept as it is, never matched
+    const QString t = trimBlanks(*text);
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        line.kind = Line::Section;
+        line.name = trimBlanks(t.mid(1, close < 0 ? -1 : close - 1));
+        return line;
+    }
+    if (t.startsWith(u';')) return line;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0) return line;
+    line.name = trimBlanks(t.left(eq));
+    if (line.name.isEmpty()) return line;
+    line.kind = Line::Entry;
+    line.value = trimBlanks(t.mid(eq + 1));
+    return line;
+}
+
+struct Document {
+    QList<Line> lines;
+    bool endsWithBreak = true;
+    QByteArray newline = "\r\n";
+};
+
+Document parse(const QByteArray& data) {
+    Document doc;
+    if (data.isEmpty()) return doc;
+    // A file that has line breaks without CR keeps them so; everything else is written with CRLF.
+    if (data.contains('\n') && !data.contains("\r\n")) doc.newline = "\n";
+    QList<QByteArray> parts = data.split('\n');
+    doc.endsWithBreak = data.endsWith('\n');
+    if (doc.endsWithBreak) parts.removeLast();
+    doc.lines.reserve(parts.size());
+    for (const QByteArray& p : parts) doc.lines.append(parseLine(p));
+    return doc;
+}
+
+// Index of the first line of the first section of that name, or -1.
+qsizetype findSection(const Document& doc, const QString& section) {
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        const Line& l = doc.lines[i];
+        if (l.kind == Line::Section && sameName(l.name, section)) return i;
+    }
+    return -1;
+}
+
+// One past the last line that belongs to the section starting at header.
+qsizetype sectionEnd(const Document& doc, qsizetype header) {
+    qsizetype i = header + 1;
+    while (i < doc.lines.size() && doc.lines[i].kind != Line::Section) ++i;
+    return i;
+}
+
+QByteArray readFileBytes(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return f.readAll();
+}
+
+// Line breaks inside a value would end the line early and let the rest of the text pose as new
+// keys or sections; they are written as spaces.
+QString singleLine(const QString& value) {
+    QString v = value;
+    for (QChar& c : v) {
+        if (c == u'\r' || c == u'\n') c = u' ';
+    }
+    return v;
+}
+
+}  // namespace
+
+QString read(const QString& file, const QString& section, const QString& key) {
+    if (section.isEmpty() || key.isEmpty()) return {};
+    const QByteArray data = readFileBytes(file);
+    if (data.isEmpty()) return {};
+    const Document doc = parse(data);
+    const qsizetype header = findSection(doc, section);
+    if (header < 0) return {};
+    const qsizetype end = sectionEnd(doc, header);
+    for (qsizetype i = header + 1; i < end; ++i) {
+        const Line& l = doc.lines[i];
+        if (l.kind != Line::Entry || !sameName(l.name, key)) continue;
+        // Windows fills the buffer and cuts what does not fit; we cut at a whole character.
+        const QByteArray bytes = encodeText(l.value);
+        if (bytes.size() < kValueBufferBytes) return l.value;
+        QStringDecoder dec(kCodec, QStringDecoder::Flag::Stateless);
+        QString cut = dec.decode(bytes.left(kValueBufferBytes - 1));
+        while (!cut.isEmpty() && encodeText(cut).size() > kValueBufferBytes - 1) cut.chop(1);
+        if (!cut.isEmpty() && cut.back() == QChar::ReplacementCharacter) cut.chop(1);
+        return cut;
+    }
+    return {};
+}
+
+int readInt(const QString& file, const QString& section, const QString& key) {
+    // As Windows does: optional blanks and sign, then the leading decimal digits; "12abc" is 12.
+    const QString text = read(file, section, key);
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
+    qint64 n = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        n = n * 10 + (text[i].unicode() - u'0');
+        if (n > qint64(INT_MAX) + 1) break;
+    }
+    if (negative) n = -n;
+    return int(qBound(qint64(INT_MIN), n, qint64(INT_MAX)));
+}
+
+bool write(const QString& file, const QString& section, const QString& key, const QString& value) {
+    const QString sec = trimBlanks(section);
+    const QString k = trimBlanks(key);
+    // A key with '=' or a section with ']' could not be read back as written.
+    if (sec.isEmpty() || k.isEmpty() || k.contains(u'=') || sec.contains(u']') ||
+        sec.contains(u'\n') || sec.contains(u'\r') || k.contains(u'\n') || k.contains(u'\r') ||
+        k.startsWith(u'[') || k.startsWith(u';')) {
+        return false;
+    }
+
+    Document doc = parse(readFileBytes(file));
+    const QByteArray entry = encodeText(k) + '=' + encodeText(trimBlanks(singleLine(value)));
+
+    const qsizetype header = findSection(doc, sec);
+    if (header < 0) {
+        doc.endsWithBreak = true;
+        doc.lines.append(Line{encodeText(u'[' + sec + u']'), Line::Section, sec, {}});
+        doc.lines.append(Line{entry, Line::Entry, k, {}});
+    } else {
+        const qsizetype end = sectionEnd(doc, header);
+        qsizetype existing = -1;
+        for (qsizetype i = header + 1; i < end && existing < 0; ++i) {
+            if (doc.lines[i].kind == Line::Entry && sameName(doc.lines[i].name, k)) existing = i;
+        }
+        if (existing >= 0) {
+            // The key keeps the spelling it has in the file.
+            doc.lines[existing].raw =
+                encodeText(doc.lines[existing].name) + '=' + entry.mid(entry.indexOf('=') + 1);
+        } else {
+            // After the section's last non-blank line, so the blank line before the next section
+            // stays where it is.
+            qsizetype at = end;
+            while (at > header + 1 && doc.lines[at - 1].raw.trimmed().isEmpty()) --at;
+            if (at == doc.lines.size()) doc.endsWithBreak = true;
+            doc.lines.insert(at, Line{entry, Line::Entry, k, {}});
+        }
+    }
+
+    QByteArray out;
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        // Lines read keep their own bytes (a CR stays in raw); lines written take the file's break.
+        const QByteArray& raw = doc.lines[i].raw;
+        out += raw;
+        if (i + 1 < doc.lines.size() || doc.endsWithBreak) {
+            out += raw.endsWith('\r') ? QByteArray("\n") : doc.newline;
+        }
+    }
+
+    const QFileInfo info(file);
+    QDir().mkpath(info.absolutePath());
+    QSaveFile save(file);
+    if (!save.open(QIODevice::WriteOnly)) return false;
+    if (save.write(out) != out.size()) {
+        save.cancelWriting();
+        return false;
+    }
+    return save.commit();
+}
+
+}  // namespace profile

@@ -1,0 +1,82 @@
+#include "store/Store.h"
+
+// The field names are the ones stored in every table file and used by every caller; they are
+// written here once.
+namespace schemas {
+namespace {
+
+Field integer(const char* name) {
+    return {QString::fromUtf8(name), FieldType::Integer, 0};
+}
+Field text(const char* name, int max) {
+    return {QString::fromUtf8(name), FieldType::Text, max};
+}
+Field dateTime(const char* name) {
+    return {QString::fromUtf8(name), FieldType::DateTime, 0};
+}
+Field blob(const char* name) {
+    return {QString::fromUtf8(name), FieldType::Blob, 0};
+}
+
+const Schema& tool() {
+    static const Schema s{integer("序号"), text("一级", 255), text("二级", 255),
+                          text("列表名称", 255)};
+    return s;
+}
+
+}  // namespace
+
+const Schema& toolTabs() {
+    return tool();
+}
+const Schema& toolItems() {
+    return tool();
+}
+
+const Schema& outline() {
+    static const Schema s{text("一级", 64), text("二级", 64), text("三级", 64), text("四级", 255)};
+    return s;
+}
+
+const Schema& roster() {
+    static const Schema s{integer("序号"),       text("姓名", 8),       text("性别", 2),
+                          text("家庭住址", 255), text("联系电话1", 11), text("联系电话2", 11),
+                          text("身份证号", 18),  text("学籍号", 19),    text("父亲", 8),
+                          text("母亲", 8),       text("语种", 4),       text("特长", 12),
+                          text("职务", 50),      text("是否住校", 2),   text("备注", 1024)};
+    return s;
+}
+
+const Schema& leave() {
+    static const Schema s{integer("序号"),       text("请假学生", 24), text("请假事由", 64),
+                          dateTime("请假时间"),  text("请假_时", 4),   text("请假_分", 4),
+                          dateTime("结束时间"),  text("结束_时", 4),   text("结束_分", 4),
+                          text("联系家长", 128), text("销假时间", 64), text("备注", 255)};
+    return s;
+}
+
+const Schema& memo() {
+    static const Schema s{text("主题", 64), dateTime("日期"), text("备忘时", 2), text("备忘分", 2),
+                          text("备忘内容", 255)};
+    return s;
+}
+
+const Schema& overtime() {
+    static const Schema s{text("节数", 8),      text("加班日期", 56),  text("星期", 50),
+                          text("加班类型", 50), text("上课节次", 128), text("学生", 128),
+                          text("备注", 255),    text("月份", 8)};
+    return s;
+}
+
+const Schema& vault() {
+    static const Schema s{text("网站应用", 255), text("帐号", 24),       text("登陆密码", 50),
+                          text("支付密码", 50),  text("绑定手机号", 11), text("备注", 255)};
+    return s;
+}
+
+const Schema& skin() {
+    static const Schema s{text("皮肤名", 256), blob("皮肤字节集")};
+    return s;
+}
+
+}  // namespace schemas

@@ -1,0 +1,237 @@
+#include "workbook/Workbook.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "workbook/WorkbookInternal.h"
+
+namespace workbook {
+
+QString Grid::cell(int row, int column) const {
+    if (row < 1 || column < 1 || row > rows.size()) return {};
+    const QStringList& r = rows.at(row - 1);
+    if (column > r.size()) return {};
+    return r.at(column - 1);
+}
+
+QString Grid::cell(const QString& address) const {
+    int row = 0;
+    int column = 0;
+    if (!detail::parseCellAddress(address, &row, &column)) return {};
+    return cell(row, column);
+}
+
+QString columnName(int column) {
+    if (column < 1 || column > kMaxColumns) return {};
+    QString name;
+    while (column > 0) {
+        const int rest = (column - 1) % 26;
+        name.prepend(QChar(u'A' + rest));
+        column = (column - 1) / 26;
+    }
+    return name;
+}
+
+int columnNumber(const QString& letters) {
+    if (letters.isEmpty() || letters.size() > 3) return 0;
+    int n = 0;
+    for (QChar ch : letters) {
+        const char16_t c = ch.toUpper().unicode();
+        if (c < u'A' || c > u'Z') return 0;
+        n = n * 26 + (c - u'A' + 1);
+    }
+    return n <= kMaxColumns ? n : 0;
+}
+
+namespace detail {
+
+bool parseCellAddress(QStringView address, int* row, int* column) {
+    address = address.trimmed();
+    qsizetype i = 0;
+    const qsizetype n = address.size();
+    if (i < n && address[i] == u'$') ++i;
+    int col = 0;
+    int letters = 0;
+    while (i < n) {
+        const char16_t c = address[i].unicode();
+        int v = 0;
+        if (c >= u'A' && c <= u'Z') {
+            v = c - u'A' + 1;
+        } else if (c >= u'a' && c <= u'z') {
+            v = c - u'a' + 1;
+        } else {
+            break;
+        }
+        if (++letters > 3) return false;
+        col = col * 26 + v;
+        ++i;
+    }
+    if (letters == 0 || col > kMaxColumns) return false;
+    if (i < n && address[i] == u'$') ++i;
+    if (i >= n) return false;
+    qint64 r = 0;
+    int digits = 0;
+    while (i < n) {
+        const char16_t c = address[i].unicode();
+        if (c < u'0' || c > u'9') return false;
+        if (++digits > 7) return false;
+        r = r * 10 + (c - u'0');
+        ++i;
+    }
+    if (r < 1 || r > kMaxRows) return false;
+    *row = int(r);
+    *column = col;
+    return true;
+}
+
+QString numberText(double value) {
+    if (std::isnan(value)) return QStringLiteral("#NUM!");
+    if (std::isinf(value)) return QStringLiteral("#NUM!");
+    if (value == 0) return QStringLiteral("0");  // also -0
+
+    // Shortest digits that read back as the same double, and the decimal exponent of the first.
+    char buf[64];
+    const auto res =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
+    const char* end = res.ptr;
+    const char* e = std::find(static_cast<const char*>(buf), end, 'e');
+    std::string digits;
+    for (const char* p = buf; p < e; ++p)
+        if (*p != '.') digits.push_back(*p);
+    // to_chars writes no terminator, so the exponent is parsed within [e + 1, end).
+    int exponent = 0;
+    if (e < end) {
+        const char* x = e + 1;
+        if (x < end && *x == '+') ++x;
+        std::from_chars(x, end, exponent);
+    }
+    const int nd = int(digits.size());
+
+    std::string out;
+    if (value < 0) out.push_back('-');
+    if (exponent >= 21 || exponent < -9) {
+        out.push_back(digits[0]);
+        if (nd > 1) {
+            out.push_back('.');
+            out.append(digits, 1, std::string::npos);
+        }
+        out.push_back('E');
+        out.push_back(exponent < 0 ? '-' : '+');
+        const int a = std::abs(exponent);
+        if (a < 10) out.push_back('0');
+        out.append(std::to_string(a));
+    } else if (exponent >= 0) {
+        if (nd <= exponent + 1) {
+            out.append(digits);
+            out.append(std::size_t(exponent + 1 - nd), '0');
+        } else {
+            out.append(digits, 0, std::size_t(exponent + 1));
+            out.push_back('.');
+            out.append(digits, std::size_t(exponent + 1), std::string::npos);
+        }
+    } else {
+        out.append("0.");
+        out.append(std::size_t(-exponent - 1), '0');
+        out.append(digits);
+    }
+    return QString::fromLatin1(out.data(), qsizetype(out.size()));
+}
+
+QString numberText(QStringView stored) {
+    const QStringView t = stored.trimmed();
+    if (t.isEmpty()) return stored.toString();
+    // Only plain decimal notation counts: "0x1A", "inf" or "nan" are not numbers of a workbook.
+    char buf[128];
+    if (t.size() >= qsizetype(sizeof buf)) return stored.toString();
+    qsizetype n = 0;
+    for (QChar ch : t) {
+        const char16_t c = ch.unicode();
+        const bool ok = (c >= u'0' && c <= u'9') || c == u'.' || c == u'-' || c == u'+' ||
+                        c == u'e' || c == u'E';
+        if (!ok) return stored.toString();
+        buf[n++] = char(c);
+    }
+    const char* first = buf;
+    if (*first == '+') ++first;
+    double v = 0;
+    const auto res = std::from_chars(first, buf + n, v);
+    if (res.ec != std::errc() || res.ptr != buf + n) return stored.toString();
+    return numberText(v);
+}
+
+QString readFailure(const QString& file, const QString& reason) {
+    return QStringLiteral("无法读取工作簿“%1”：%2").arg(QDir::toNativeSeparators(file), reason);
+}
+
+QString writeFailure(const QString& file, const QString& reason) {
+    return QStringLiteral("无法写入工作簿“%1”：%2").arg(QDir::toNativeSeparators(file), reason);
+}
+
+bool GridBuilder::add(int row, int column, QString text) {
+    if (text.isEmpty()) return true;
+    if (qint64(m_cells.size()) >= kMaxCells) return false;
+    m_cells.push_back(Cell{row, column, std::move(text)});
+    return true;
+}
+
+bool GridBuilder::build(Grid* grid, QString* reason) {
+    *grid = Grid{};
+    int lastRow = 0;
+    int lastColumn = 0;
+    for (const Cell& c : m_cells) {
+        lastRow = std::max(lastRow, c.row);
+        lastColumn = std::max(lastColumn, c.column);
+    }
+    std::vector<int> widths(std::size_t(lastRow), 0);
+    for (const Cell& c : m_cells) widths[c.row - 1] = std::max(widths[c.row - 1], c.column);
+    qint64 slotCount = 0;
+    for (int w : widths) slotCount += w;
+    if (slotCount > kMaxGridSlots) {
+        *reason = QStringLiteral("工作表的内容过于分散（超过 %1 个单元格位置），无法载入")
+                      .arg(kMaxGridSlots);
+        return false;
+    }
+    grid->rows.resize(lastRow);
+    for (int r = 0; r < lastRow; ++r) grid->rows[r].resize(widths[r]);
+    for (Cell& c : m_cells) grid->rows[c.row - 1][c.column - 1] = std::move(c.text);
+    grid->rowCount = lastRow;
+    grid->columnCount = lastColumn;
+    m_cells.clear();
+    m_cells.shrink_to_fit();
+    return true;
+}
+
+}  // namespace detail
+
+ReadResult readFirstSheet(const QString& path) {
+    QFile file(path);
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        return {{},
+                detail::readFailure(path, info.isDir() ? QStringLiteral("这是一个文件夹")
+                                                       : QStringLiteral("文件不存在"))};
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {{},
+                detail::readFailure(path,
+                                    QStringLiteral("文件无法打开（%1）").arg(file.errorString()))};
+    }
+    const QByteArray head = file.read(8);
+    file.close();
+    static const char kZip[] = "PK\x03\x04";
+    static const char kOle[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    if (head.size() >= 4 && std::memcmp(head.constData(), kZip, 4) == 0) {
+        return detail::readXlsxFile(path);
+    }
+    if (head.size() == 8 && std::memcmp(head.constData(), kOle, 8) == 0) {
+        return detail::readXls(path);
+    }
+    return {{}, detail::readFailure(path, QStringLiteral("这不是 Excel 工作簿（.xlsx 或 .xls）"))};
+}
+
+}  // namespace workbook

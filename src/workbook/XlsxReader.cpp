@@ -1,0 +1,617 @@
+// Reads the first worksheet of an Office Open XML workbook straight from its zip package.
+//
+// Every part is streamed through zip_fread in small chunks into an incremental QXmlStreamReader, so
+// neither a lying size in the zip directory nor a huge part can make us allocate more than the
+// limits in WorkbookInternal.h. Nothing in the file is trusted for allocation (not the dimension
+// element, not the shared-string count).
+
+#include <zip.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QXmlStreamReader>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "workbook/WorkbookInternal.h"
+
+namespace workbook {
+namespace {
+
+using detail::kMaxPartBytes;
+
+enum class Step { Continue, Stop, Fail };
+
+struct ZipCloser {
+    void operator()(zip_t* z) const {
+        if (z) zip_discard(z);
+    }
+};
+using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
+
+struct ZipFileCloser {
+    void operator()(zip_file_t* f) const {
+        if (f) zip_fclose(f);
+    }
+};
+
+// Office writes "_xHHHH_" for characters XML cannot carry (and "_x005F_" for a literal underscore
+// before such a sequence).
+QString unescapeOoxml(QString s) {
+    if (!s.contains(QLatin1String("_x"))) return s;
+    QString out;
+    out.reserve(s.size());
+    const qsizetype n = s.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] == u'_' && i + 6 < n && s[i + 1] == u'x' && s[i + 6] == u'_') {
+            bool ok = false;
+            const uint code = QStringView(s).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out.append(QChar(char16_t(code)));
+                i += 6;
+                continue;
+            }
+        }
+        out.append(s[i]);
+    }
+    return out;
+}
+
+// Resolves a relationship target against the folder of the part that owns it ("xl/").
+QString resolvePart(const QString& baseFolder, const QString& target) {
+    QString path = target.startsWith(u'/') ? target.mid(1) : baseFolder + target;
+    QStringList out;
+    for (const QString& seg : path.split(u'/', Qt::SkipEmptyParts)) {
+        if (seg == QLatin1String(".")) continue;
+        if (seg == QLatin1String("..")) {
+            if (!out.isEmpty()) out.removeLast();
+            continue;
+        }
+        out.append(seg);
+    }
+    return out.join(u'/');
+}
+
+QString folderOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? QString() : part.left(slash + 1);
+}
+
+QString fileOf(const QString& part) {
+    const qsizetype slash = part.lastIndexOf(u'/');
+    return slash < 0 ? part : part.mid(slash + 1);
+}
+
+bool endsWithType(const QString& type, QLatin1String last) {
+    return type.endsWith(u'/' + QString(last));
+}
+
+struct Relationship {
+    QString type;
+    QString target;  // resolved part name
+};
+
+class Package {
+public:
+    Package(zip_t* zip, qint64 archiveBytes) : m_zip(zip), m_archiveBytes(archiveBytes) {}
+
+    bool has(const QString& part) const { return locate(part) >= 0; }
+
+    // Streams one part through the XML reader and hands every token to `onToken`.
+    // On failure *reason says what was wrong.
+    bool parse(const QString& part, const std::function<Step(QXmlStreamReader&)>& onToken,
+               QString* reason) const {
+        const zip_int64_t index = locate(part);
+        if (index < 0) {
+            *reason = QStringLiteral("缺少部件 %1").arg(part);
+            return false;
+        }
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
+            st.size > zip_uint64_t(kMaxPartBytes)) {
+            *reason = QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3 字节")
+                          .arg(part)
+                          .arg(quint64(st.size))
+                          .arg(kMaxPartBytes);
+            return false;
+        }
+        // The compressed size in the directory may lie too; the archive's own size does not.
+        qint64 packed = m_archiveBytes;
+        if (st.valid & ZIP_STAT_COMP_SIZE) packed = std::min(packed, qint64(st.comp_size));
+        const qint64 ratioLimit = std::max(detail::kMinRatioBytes, packed * detail::kMaxRatio);
+        std::unique_ptr<zip_file_t, ZipFileCloser> file(
+            zip_fopen_index(m_zip, zip_uint64_t(index), 0));
+        if (!file) {
+            *reason = QStringLiteral("部件 %1 无法解压（%2）")
+                          .arg(part, QString::fromLocal8Bit(zip_strerror(m_zip)));
+            return false;
+        }
+        QXmlStreamReader xml;
+        QByteArray chunk(64 * 1024, Qt::Uninitialized);
+        qint64 total = 0;
+        qint64 sinceToken = 0;  // bytes fed while the reader found no complete token
+        bool finished = false;
+        for (;;) {
+            const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
+            if (got < 0) {
+                *reason = QStringLiteral("部件 %1 的压缩数据已损坏（%2）")
+                              .arg(part, QString::fromLocal8Bit(zip_file_strerror(file.get())));
+                return false;
+            }
+            if (got == 0) break;
+            total += got;
+            if (total > kMaxPartBytes) {
+                *reason =
+                    QStringLiteral("部件 %1 解压后超过上限 %2 字节").arg(part).arg(kMaxPartBytes);
+                return false;
+            }
+            if (total > ratioLimit) {
+                *reason = QStringLiteral(
+                              "部件 %1 的压缩比异常（%2 字节解压出超过 %3 字节），疑为压缩炸弹")
+                              .arg(part)
+                              .arg(packed)
+                              .arg(ratioLimit);
+                return false;
+            }
+            // The XML reader holds a text run or a tag in memory until it ends; a run longer than
+            // any cell can hold is not a workbook, and must not grow without end.
+            sinceToken += got;
+            if (sinceToken > detail::kMaxTokenBytes) {
+                *reason = QStringLiteral("部件 %1 中有超过 %2 字节的连续内容，不像工作簿")
+                              .arg(part)
+                              .arg(detail::kMaxTokenBytes);
+                return false;
+            }
+            xml.addData(QByteArray(chunk.constData(), qsizetype(got)));
+            for (;;) {
+                const QXmlStreamReader::TokenType token = xml.readNext();
+                if (token == QXmlStreamReader::Invalid) {
+                    if (xml.error() == QXmlStreamReader::PrematureEndOfDocumentError) break;
+                    *reason = xmlError(part, xml);
+                    return false;
+                }
+                sinceToken = 0;
+                if (token == QXmlStreamReader::DTD) {
+                    *reason =
+                        QStringLiteral("部件 %1 含有文档类型声明，工作簿中不应出现").arg(part);
+                    return false;
+                }
+                if (token == QXmlStreamReader::EndDocument) {
+                    finished = true;
+                    break;
+                }
+                switch (onToken(xml)) {
+                    case Step::Continue:
+                        break;
+                    case Step::Stop:
+                        return true;
+                    case Step::Fail:
+                        return false;
+                }
+            }
+            if (finished) break;
+        }
+        if (!finished) {
+            *reason = QStringLiteral("部件 %1 的 XML 不完整（文件可能被截断）").arg(part);
+            return false;
+        }
+        return true;
+    }
+
+    // Id -> relationship of the .rels part that belongs to `owner` ("" for the package itself).
+    QHash<QString, Relationship> relationships(const QString& owner, QString* reason,
+                                               bool* ok) const {
+        QHash<QString, Relationship> rels;
+        const QString relsPart =
+            folderOf(owner) + QStringLiteral("_rels/") + fileOf(owner) + QStringLiteral(".rels");
+        *ok = true;
+        if (!has(relsPart)) return rels;
+        const QString base = folderOf(owner);
+        *ok = parse(
+            relsPart,
+            [&](QXmlStreamReader& xml) {
+                if (xml.isStartElement() && xml.name() == QLatin1String("Relationship")) {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    if (a.value(QLatin1String("TargetMode")) == QLatin1String("External"))
+                        return Step::Continue;
+                    const QString id = a.value(QLatin1String("Id")).toString();
+                    if (rels.size() >= 100000) {
+                        *reason = QStringLiteral("部件 %1 的关系过多").arg(relsPart);
+                        return Step::Fail;
+                    }
+                    rels.insert(
+                        id, Relationship{
+                                a.value(QLatin1String("Type")).toString(),
+                                resolvePart(base, a.value(QLatin1String("Target")).toString())});
+                }
+                return Step::Continue;
+            },
+            reason);
+        return rels;
+    }
+
+private:
+    zip_int64_t locate(const QString& part) const {
+        // Part names are case-insensitive in the packaging conventions.
+        return zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
+    }
+
+    static QString xmlError(const QString& part, const QXmlStreamReader& xml) {
+        return QStringLiteral("部件 %1 的 XML 格式错误（第 %2 行第 %3 列：%4）")
+            .arg(part)
+            .arg(xml.lineNumber())
+            .arg(xml.columnNumber())
+            .arg(xml.errorString());
+    }
+
+    zip_t* m_zip;
+    qint64 m_archiveBytes;
+};
+
+// The rich-text parts of a string item: plain <t>, runs <r><t>, and phonetic guides <rPh> that a
+// spreadsheet does not show as the cell's value.
+class StringItem {
+public:
+    void start(QStringView name) {
+        if (name == QLatin1String("rPh"))
+            ++m_phonetic;
+        else if (name == QLatin1String("t") && m_phonetic == 0)
+            m_inText = true;
+    }
+    void end(QStringView name) {
+        if (name == QLatin1String("rPh")) {
+            if (m_phonetic > 0) --m_phonetic;
+        } else if (name == QLatin1String("t")) {
+            m_inText = false;
+        }
+    }
+    void characters(QStringView text) {
+        if (m_inText) m_text.append(text);
+    }
+    QString take() {
+        QString s = unescapeOoxml(std::move(m_text));
+        m_text = QString();
+        m_inText = false;
+        m_phonetic = 0;
+        return s;
+    }
+
+private:
+    QString m_text;
+    bool m_inText = false;
+    int m_phonetic = 0;
+};
+
+bool readSharedStrings(const Package& pkg, const QString& part, std::vector<QString>* out,
+                       QString* reason) {
+    bool inItem = false;
+    StringItem item;
+    return pkg.parse(
+        part,
+        [&](QXmlStreamReader& xml) {
+            if (xml.isStartElement()) {
+                if (xml.name() == QLatin1String("si")) {
+                    inItem = true;
+                    item.take();
+                } else if (inItem) {
+                    item.start(xml.name());
+                }
+            } else if (xml.isEndElement()) {
+                if (xml.name() == QLatin1String("si")) {
+                    if (qint64(out->size()) >= detail::kMaxSharedStrings) {
+                        *reason =
+                            QStringLiteral("共享字符串超过 %1 个").arg(detail::kMaxSharedStrings);
+                        return Step::Fail;
+                    }
+                    out->push_back(item.take());
+                    inItem = false;
+                } else if (inItem) {
+                    item.end(xml.name());
+                }
+            } else if (xml.isCharacters() && inItem) {
+                item.characters(xml.text());
+            }
+            return Step::Continue;
+        },
+        reason);
+}
+
+QString booleanText(const QString& v) {
+    const QString t = v.trimmed();
+    if (t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("TRUE");
+    if (t == QLatin1String("0") || t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("FALSE");
+    return v;
+}
+
+bool readSheet(const Package& pkg, const QString& part, const std::vector<QString>& shared,
+               Grid* grid, QString* reason) {
+    detail::GridBuilder builder;
+    bool inData = false;
+    int row = 0;     // current row, 1-based
+    int column = 0;  // last cell's column in the current row
+    bool inCell = false;
+    bool inValue = false;
+    bool inInline = false;
+    int cellRow = 0;
+    int cellColumn = 0;
+    QString type;
+    QString value;
+    StringItem inlineText;
+
+    const bool ok = pkg.parse(
+        part,
+        [&](QXmlStreamReader& xml) -> Step {
+            if (xml.isStartElement()) {
+                const QStringView name = xml.name();
+                if (!inData) {
+                    if (name == QLatin1String("sheetData")) inData = true;
+                    return Step::Continue;
+                }
+                if (inCell) {
+                    if (name == QLatin1String("v")) {
+                        inValue = true;
+                    } else if (name == QLatin1String("is")) {
+                        inInline = true;
+                    } else if (inInline) {
+                        inlineText.start(name);
+                    }
+                    return Step::Continue;
+                }
+                if (name == QLatin1String("row")) {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    const QStringView r = a.value(QLatin1String("r"));
+                    if (r.isEmpty()) {
+                        ++row;
+                    } else {
+                        bool okRow = false;
+                        row = r.toInt(&okRow);
+                        if (!okRow) row = -1;
+                    }
+                    if (row < 1 || row > kMaxRows) {
+                        *reason = QStringLiteral("行号 %1 超出工作表范围（1 到 %2）")
+                                      .arg(r.isEmpty() ? QString::number(row) : r.toString())
+                                      .arg(kMaxRows);
+                        return Step::Fail;
+                    }
+                    column = 0;
+                } else if (name == QLatin1String("c")) {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    const QStringView r = a.value(QLatin1String("r"));
+                    if (r.isEmpty()) {
+                        if (row == 0) row = 1;  // a cell outside any row element
+                        cellRow = row;
+                        cellColumn = column + 1;
+                        if (cellColumn > kMaxColumns) {
+                            *reason = QStringLiteral("第 %1 行的单元格超过 %2 列")
+                                          .arg(row)
+                                          .arg(kMaxColumns);
+                            return Step::Fail;
+                        }
+                    } else if (!detail::parseCellAddress(r, &cellRow, &cellColumn)) {
+                        *reason = QStringLiteral("单元格地址“%1”无效").arg(r.left(32));
+                        return Step::Fail;
+                    }
+                    column = cellColumn;
+                    row = cellRow;  // positional rows after this one count on from here
+                    type = a.value(QLatin1String("t")).toString();
+                    value.clear();
+                    inlineText.take();
+                    inCell = true;
+                    inValue = false;
+                    inInline = false;
+                }
+                return Step::Continue;
+            }
+            if (xml.isEndElement()) {
+                const QStringView name = xml.name();
+                if (!inData) return Step::Continue;
+                if (name == QLatin1String("sheetData")) return Step::Stop;  // the rest is styling
+                if (!inCell) return Step::Continue;
+                if (name == QLatin1String("v")) {
+                    inValue = false;
+                } else if (name == QLatin1String("is")) {
+                    inInline = false;
+                } else if (name == QLatin1String("c")) {
+                    inCell = false;
+                    QString text;
+                    if (type == QLatin1String("s")) {
+                        bool okIndex = false;
+                        const qint64 i = value.trimmed().toLongLong(&okIndex);
+                        if (!value.trimmed().isEmpty()) {
+                            if (!okIndex || i < 0 || i >= qint64(shared.size())) {
+                                *reason = QStringLiteral("单元格 %1%2 引用了不存在的共享字符串 %3")
+                                              .arg(columnName(cellColumn))
+                                              .arg(cellRow)
+                                              .arg(value.left(32));
+                                return Step::Fail;
+                            }
+                            text = shared[std::size_t(i)];
+                        }
+                    } else if (type == QLatin1String("inlineStr")) {
+                        text = inlineText.take();
+                    } else if (type == QLatin1String("str")) {
+                        text = unescapeOoxml(value);
+                    } else if (type == QLatin1String("b")) {
+                        text = booleanText(value);
+                    } else if (type.isEmpty() || type == QLatin1String("n")) {
+                        text = detail::numberText(value);
+                    } else {
+                        text = value;  // "e" (#N/A, #DIV/0!, ...), "d" (ISO date) and the unknown
+                    }
+                    if (!builder.add(cellRow, cellColumn, std::move(text))) {
+                        *reason =
+                            QStringLiteral("工作表的非空单元格超过 %1 个").arg(detail::kMaxCells);
+                        return Step::Fail;
+                    }
+                } else if (inInline) {
+                    inlineText.end(name);
+                }
+                return Step::Continue;
+            }
+            if (xml.isCharacters() && inCell) {
+                if (inValue) {
+                    if (value.size() > 1'000'000) {
+                        *reason = QStringLiteral("单元格 %1%2 的值过长")
+                                      .arg(columnName(cellColumn))
+                                      .arg(cellRow);
+                        return Step::Fail;
+                    }
+                    value.append(xml.text());
+                } else if (inInline) {
+                    inlineText.characters(xml.text());
+                }
+            }
+            return Step::Continue;
+        },
+        reason);
+    if (!ok) return false;
+    return builder.build(grid, reason);
+}
+
+ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name) {
+    ReadResult result;
+    Package pkg(zip, archiveBytes);
+    QString reason;
+    auto fail = [&](const QString& why) {
+        result.error = detail::readFailure(name, why);
+        return result;
+    };
+
+    bool ok = true;
+    QString workbookPart = QStringLiteral("xl/workbook.xml");
+    const auto rootRels = pkg.relationships(QString(), &reason, &ok);
+    if (!ok) return fail(reason);
+    for (const Relationship& r : rootRels) {
+        if (endsWithType(r.type, QLatin1String("officeDocument")) && pkg.has(r.target)) {
+            workbookPart = r.target;
+            break;
+        }
+    }
+    if (!pkg.has(workbookPart))
+        return fail(QStringLiteral("这不是 Excel 工作簿（缺少 workbook.xml）"));
+
+    // Sheets in tab order; the first worksheet among them is the one a reader means by "sheet 1".
+    QStringList sheetIds;
+    ok = pkg.parse(
+        workbookPart,
+        [&](QXmlStreamReader& xml) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+                for (const QXmlStreamAttribute& a : xml.attributes()) {
+                    if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty()) {
+                        sheetIds.append(a.value().toString());
+                        break;
+                    }
+                }
+                if (sheetIds.size() > 100000) {
+                    reason = QStringLiteral("工作表过多");
+                    return Step::Fail;
+                }
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("sheets")) {
+                return Step::Stop;
+            }
+            return Step::Continue;
+        },
+        &reason);
+    if (!ok) return fail(reason);
+
+    const auto rels = pkg.relationships(workbookPart, &reason, &ok);
+    if (!ok) return fail(reason);
+    QString sheetPart;
+    for (const QString& id : sheetIds) {
+        const auto it = rels.constFind(id);
+        if (it != rels.constEnd() && endsWithType(it->type, QLatin1String("worksheet"))) {
+            sheetPart = it->target;
+            break;
+        }
+    }
+    if (sheetPart.isEmpty()) {
+        const QString fallback = folderOf(workbookPart) + QStringLiteral("worksheets/sheet1.xml");
+        if (sheetIds.isEmpty() && pkg.has(fallback)) sheetPart = fallback;
+    }
+    if (sheetPart.isEmpty()) return fail(QStringLiteral("工作簿中没有工作表"));
+    if (!pkg.has(sheetPart)) return fail(QStringLiteral("缺少工作表部件 %1").arg(sheetPart));
+
+    QString stringsPart;
+    for (const Relationship& r : rels) {
+        if (endsWithType(r.type, QLatin1String("sharedStrings"))) {
+            stringsPart = r.target;
+            break;
+        }
+    }
+    if (stringsPart.isEmpty())
+        stringsPart = folderOf(workbookPart) + QStringLiteral("sharedStrings.xml");
+    std::vector<QString> shared;
+    if (pkg.has(stringsPart) && !readSharedStrings(pkg, stringsPart, &shared, &reason))
+        return fail(reason);
+
+    if (!readSheet(pkg, sheetPart, shared, &result.grid, &reason)) return fail(reason);
+    return result;
+}
+
+QString zipOpenError(int code) {
+    switch (code) {
+        case ZIP_ER_NOZIP:
+        case ZIP_ER_INCONS:
+            return QStringLiteral("文件已损坏或不是 .xlsx 工作簿（压缩包结构无效）");
+        case ZIP_ER_MEMORY:
+            return QStringLiteral("内存不足");
+        case ZIP_ER_OPEN:
+        case ZIP_ER_READ:
+        case ZIP_ER_NOENT:
+            return QStringLiteral("文件无法打开");
+        default: {
+            zip_error_t e;
+            zip_error_init_with_code(&e, code);
+            const QString s = QString::fromLocal8Bit(zip_error_strerror(&e));
+            zip_error_fini(&e);
+            return QStringLiteral("文件已损坏（%1）").arg(s);
+        }
+    }
+}
+
+}  // namespace
+
+namespace detail {
+
+ReadResult readXlsxFile(const QString& path) {
+    int code = 0;
+#ifdef Q_OS_WIN
+    const QByteArray native = path.toUtf8();  // libzip takes UTF-8 names on Windows
+#else
+    const QByteArray native = QFile::encodeName(path);
+#endif
+    ZipPtr zip(zip_open(native.constData(), ZIP_RDONLY, &code));
+    if (!zip) return {{}, readFailure(path, zipOpenError(code))};
+    return readPackage(zip.get(), QFileInfo(path).size(), path);
+}
+
+}  // namespace detail
+
+ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* src =
+        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
+    if (!src) {
+        zip_error_fini(&error);
+        return {{}, detail::readFailure(displayName, QStringLiteral("内存不足"))};
+    }
+    ZipPtr zip(zip_open_from_source(src, ZIP_RDONLY, &error));
+    if (!zip) {
+        const int code = zip_error_code_zip(&error);
+        zip_source_free(src);
+        zip_error_fini(&error);
+        return {{}, detail::readFailure(displayName, zipOpenError(code))};
+    }
+    zip_error_fini(&error);
+    return readPackage(zip.get(), bytes.size(), displayName);
+}
+
+}  // namespace workbook

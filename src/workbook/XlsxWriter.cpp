@@ -1,0 +1,175 @@
+// "Export list to workbook" through libxlsxwriter, placed atomically.
+
+#include <xlsxwriter.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryFile>
+#include <algorithm>
+
+#include "workbook/WorkbookInternal.h"
+#include "workbook/XlsxFiles.h"
+
+namespace workbook {
+namespace {
+
+// The built-in number format "@": the cell holds text as typed.
+constexpr uint8_t kTextFormat = 49;
+
+// Readers decode "_xHHHH_" as an escaped character, so a text that holds such a sequence literally
+// gets its underscore escaped ("_x005F_") to come back unchanged.
+QByteArray cellBytes(const QString& text) {
+    static const QRegularExpression escape(QStringLiteral("_(x[0-9A-Fa-f]{4}_)"));
+    if (!text.contains(QLatin1String("_x"))) return text.toUtf8();
+    QString s = text;
+    s.replace(escape, QStringLiteral("_x005F_\\1"));
+    return s.toUtf8();
+}
+
+// Column width in the spreadsheet's units (one digit): CJK characters take two.
+double displayWidth(const QString& text) {
+    double w = 0;
+    for (QChar ch : text) {
+        if (ch.isLowSurrogate()) continue;
+        w += ch.unicode() >= 0x1100 ? 2.0 : 1.0;
+    }
+    return w;
+}
+
+QString libraryError(lxw_error e) {
+    switch (e) {
+        case LXW_ERROR_CREATING_XLSX_FILE:
+            return QStringLiteral("无法创建文件");
+        case LXW_ERROR_CREATING_TMPFILE:
+            return QStringLiteral("无法创建临时文件");
+        case LXW_ERROR_MEMORY_MALLOC_FAILED:
+            return QStringLiteral("内存不足");
+        default:
+            return QStringLiteral("写入失败（%1）").arg(QString::fromUtf8(lxw_strerror(e)));
+    }
+}
+
+}  // namespace
+
+bool exportList(const QString& path, const ListExport& list, QString* error) {
+    QString ignored;
+    QString& err = error ? *error : ignored;
+    err.clear();
+    const qsizetype columns = list.columns.size();
+    if (columns > kMaxColumns) {
+        err = detail::writeFailure(
+            path, QStringLiteral("列数 %1 超过工作表的上限 %2").arg(columns).arg(kMaxColumns));
+        return false;
+    }
+    if (list.rows.size() > kMaxRows - 2) {
+        err = detail::writeFailure(
+            path,
+            QStringLiteral("行数 %1 超过工作表的上限 %2").arg(list.rows.size()).arg(kMaxRows - 2));
+        return false;
+    }
+    if (QFileInfo(path).isDir()) {
+        err = detail::writeFailure(path, QStringLiteral("已有同名的文件夹"));
+        return false;
+    }
+
+    QString reason;
+    detail::TempBeside temp(path);
+    if (!temp.reserve(&reason)) {
+        err = detail::writeFailure(path, reason);
+        return false;
+    }
+
+    lxw_workbook_options options{};
+    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    options.tmpdir = const_cast<char*>(tmpdir.constData());
+    lxw_workbook* wb = workbook_new_opt(temp.nativeName().constData(), &options);
+    if (!wb) {
+        err = detail::writeFailure(path, QStringLiteral("无法创建文件"));
+        return false;
+    }
+    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+
+    lxw_format* text = workbook_add_format(wb);
+    format_set_num_format_index(text, kTextFormat);
+    lxw_format* title = workbook_add_format(wb);
+    format_set_num_format_index(title, kTextFormat);
+    format_set_bold(title);
+    format_set_font_size(title, 14);
+    format_set_align(title, LXW_ALIGN_CENTER);
+    format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format* header = workbook_add_format(wb);
+    format_set_num_format_index(header, kTextFormat);
+    format_set_bold(header);
+    format_set_bg_color(header, 0xDDEBF7);
+    format_set_border(header, LXW_BORDER_THIN);
+
+    lxw_error failure = LXW_NO_ERROR;
+    QString failedCell;
+    auto check = [&](lxw_error e, int row, int column) {
+        if (e != LXW_NO_ERROR && failure == LXW_NO_ERROR) {
+            failure = e;
+            failedCell = columnName(column + 1) + QString::number(row + 1);
+        }
+    };
+
+    // Widths from the texts, so the list reads without dragging column borders.
+    const bool withRows = !list.rows.isEmpty();
+    for (qsizetype c = 0; c < columns; ++c) {
+        double w = withRows ? displayWidth(list.columns.at(c)) : 0;
+        for (const QStringList& row : list.rows)
+            if (c < row.size()) w = std::max(w, displayWidth(row.at(c)));
+        w = std::clamp(w + 2, 8.0, 60.0);
+        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
+    }
+
+    worksheet_set_row(ws, 0, 24, nullptr);
+    const QByteArray titleUtf8 = cellBytes(list.title);
+    if (columns >= 2) {
+        check(worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(columns - 1), titleUtf8.constData(),
+                                    title),
+              0, 0);
+    } else {
+        check(worksheet_write_string(ws, 0, 0, titleUtf8.constData(), title), 0, 0);
+    }
+
+    // The column titles go with the rows: a list without rows gives the title row alone.
+    if (withRows) {
+        for (qsizetype c = 0; c < columns; ++c) {
+            check(worksheet_write_string(ws, 1, lxw_col_t(c),
+                                         cellBytes(list.columns.at(c)).constData(), header),
+                  1, int(c));
+        }
+        lxw_row_t r = 2;
+        for (const QStringList& row : list.rows) {
+            for (qsizetype c = 0; c < columns; ++c) {
+                const QByteArray cell = c < row.size() ? cellBytes(row.at(c)) : QByteArray();
+                check(worksheet_write_string(ws, r, lxw_col_t(c), cell.constData(), text), int(r),
+                      int(c));
+            }
+            ++r;
+        }
+    }
+
+    const lxw_error closed = workbook_close(wb);
+    if (failure != LXW_NO_ERROR) {
+        if (failure == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
+            err = detail::writeFailure(
+                path, QStringLiteral("单元格 %1 的文字超过 32767 个字符").arg(failedCell));
+        else
+            err = detail::writeFailure(
+                path, QStringLiteral("单元格 %1：%2").arg(failedCell, libraryError(failure)));
+        return false;
+    }
+    if (closed != LXW_NO_ERROR) {
+        err = detail::writeFailure(path, libraryError(closed));
+        return false;
+    }
+    if (!temp.commitReplacing(&reason)) {
+        err = detail::writeFailure(path, reason);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace workbook

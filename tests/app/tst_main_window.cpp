@@ -1,0 +1,389 @@
+// The main window's start-up, first run, tray commands, toggles and shutdown, offscreen.
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTest>
+
+#include "platform/HotKey.h"
+#include "platform/WindowLayer.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookQueue.h"
+#include "resident/ResidentWindow.h"
+#include "support/TempWorkspace.h"
+#include "support/TestContext.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "workspace/AccessPassword.h"
+#include "frame/AppContext.h"
+#include "frame/MainPage.h"
+#include "app/MainWindow.h"
+#include "base/ProfileFile.h"
+#include "store/Store.h"
+#include "app/WorkFolderWindow.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
+
+namespace {
+
+struct Env : TestContext {
+
+    // The work-folder window answered with `text` and "保存".
+    MainWindow::Options options(bool tray = true, QString text = {}) {
+        MainWindow::Options o;
+        o.trayAvailable = tray;
+        o.useHotKey = false;
+        if (text.isEmpty()) text = tw.workDir();
+        o.runWorkFolderWindow = [text](WorkFolderWindow& window) {
+            window.folderEdit()->setText(text);
+            window.save();
+            return window.result() == QDialog::Accepted;
+        };
+        return o;
+    }
+    void setUpWorkspace() { QVERIFY(setup::firstRunSetUp(workspace, tw.workDir()).ok); }
+};
+
+QAction* trayItem(MainWindow& window, const QString& text) {
+    for (QAction* action : window.trayMenu()->actions())
+        if (action->text() == text) return action;
+    return nullptr;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void firstRunEndsInTheTrayUnlessThereIsNone_data();
+    void firstRunEndsInTheTrayUnlessThereIsNone();
+    void closingTheWorkFolderWindowLeavesNothing();
+    void workFolderWindowControls();
+    void layoutAndNames();
+    void runsWithoutAGlobalKeyAndSaysNothing();
+    void pagesReachTheStatusBarAndHideTheWindow();
+    void closeBoxHides();
+    void toggleForms();
+    void residentWindowClosedAndReopened();
+    void exitWritesTheKeysAndDestroysTheResidentWindow();
+    void restartRepairsTheWorkspace();
+    void startUpSemesterFollowsTheClock_data();
+    void startUpSemesterFollowsTheClock();
+};
+
+void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone_data() {
+    QTest::addColumn<bool>("tray");
+    QTest::newRow("tray") << true;
+    QTest::newRow("no tray") << false;
+}
+
+void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone() {
+    QFETCH(bool, tray);
+    Env env;
+    MainWindow window(env.context, env.options(tray));
+    QVERIFY(window.startUp());
+    QVERIFY(QFileInfo::exists(env.workspace.configFile()));
+    QCOMPARE(env.workspace.toolsArea(), env.tw.workDir() + QStringLiteral("/我的工具"));
+    QCOMPARE(window.isVisible(), !tray);
+    QVERIFY(window.residentWindow());
+    QVERIFY(window.residentWindow()->isVisible());
+    QCOMPARE(window.residentWindow()->tabs()->currentIndex(), 0);
+    QVERIFY(!window.state().residentClosed);
+    // Without a tray the settings page offers the way out the tray menu would have given.
+    auto* exitButton = window.findChild<QPushButton*>(QStringLiteral("系统设置_按钮_退出程序"));
+    QVERIFY(exitButton);
+    QCOMPARE(exitButton->isVisibleTo(window.page(MainWindow::PageSettings)), !tray);
+}
+
+void MainWindowTest::closingTheWorkFolderWindowLeavesNothing() {
+    Env env;
+    MainWindow::Options options = env.options();
+    options.runWorkFolderWindow = [](WorkFolderWindow& window) {
+        window.folderEdit()->setText(QStringLiteral("relative/Zevrin2.1"));
+        window.save();                                // refused: the window stays open ...
+        return window.result() == QDialog::Accepted;  // ... and is then closed without saving
+    };
+    MainWindow window(env.context, options);
+    QVERIFY(!window.startUp());
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("请正确选择《工作目录》"));
+    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示"));
+    QVERIFY(QDir(env.tw.programDir()).isEmpty());
+    QVERIFY(!window.residentWindow());
+}
+
+void MainWindowTest::workFolderWindowControls() {
+    Env env;
+    WorkFolderWindow window(env.workspace, env.prompter);
+    QCOMPARE(window.size(), QSize(441, 79));
+    QVERIFY(window.isModal());
+    auto* edit = window.findChild<QLineEdit*>(QStringLiteral("工作目录_编辑框"));
+    QVERIFY(edit);
+    QCOMPARE(edit->text(),
+             QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1")));
+    QCOMPARE(window.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
+             QStringLiteral("选择目录："));
+    auto* browse = window.findChild<QPushButton*>(QStringLiteral("按钮_浏览"));
+    auto* save = window.findChild<QPushButton*>(QStringLiteral("按钮_保存"));
+    QVERIFY(browse && save);
+    QCOMPARE(browse->text(), QStringLiteral("浏览"));
+    QCOMPARE(save->text(), QStringLiteral("保存"));
+
+    // A cancelled picker says so and keeps what the box held.
+    edit->setText(QStringLiteral("/typed"));
+    browse->click();
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("请选择一个目录"));
+    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示："));
+    QCOMPARE(edit->text(), QStringLiteral("/typed"));
+
+    env.prompter.folders.enqueue(env.tw.root());
+    browse->click();
+    QCOMPARE(edit->text(), QDir::toNativeSeparators(env.tw.root() + QStringLiteral("/Zevrin2.1/")));
+
+    // The folder named by the picker is made by "保存" and the box shows the final text.
+    save->click();
+    QCOMPARE(window.result(), int(QDialog::Accepted));
+    QVERIFY(QFileInfo(env.tw.root() + QStringLiteral("/Zevrin2.1/我的工具/常用")).isDir());
+    QCOMPARE(edit->text(), QDir::toNativeSeparators(env.tw.root() + QStringLiteral("/Zevrin2.1/")));
+}
+
+void MainWindowTest::layoutAndNames() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.windowTitle(), QStringLiteral("@Zevrin2.1 "));
+    QCOMPARE(window.size(), QSize(728, 602));
+    QVERIFY(window.findChild<QStatusBar*>(QStringLiteral("状态条1")));
+    auto* nav = window.findChild<QTabWidget*>(QStringLiteral("启动窗口_选择夹_导航"));
+    QVERIFY(nav);
+    QCOMPARE(nav->count(), 4);
+    const QStringList texts = {"我的工具", "班级管理", "备课管理", "系统设置"};
+    for (int i = 0; i < 4; ++i) QCOMPARE(nav->tabText(i), texts[i]);
+    QCOMPARE(nav->currentIndex(), 0);
+    auto* show = window.findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
+    QVERIFY(show);
+    QCOMPARE(show->text(), QStringLiteral("显示课表"));
+    QCOMPARE(window.trayMenu()->objectName(), QStringLiteral("托盘事件"));
+    QStringList items;
+    for (QAction* a : window.trayMenu()->actions())
+        if (!a->isSeparator()) items << a->text();
+    QCOMPARE(items, (QStringList{"显示程序", "关闭课表窗口", "退出程序"}));
+    auto* hotKeyLabel = window.page(MainWindow::PageTools)
+                            ->findChild<QLabel*>(QStringLiteral("启动窗口_标签_热键"));
+    QVERIFY(hotKeyLabel);
+    QVERIFY(hotKeyLabel->isHidden());
+}
+
+void MainWindowTest::runsWithoutAGlobalKeyAndSaysNothing() {
+    // The offscreen platform, like Wayland, has no global keys.
+    Env env;
+    env.setUpWorkspace();
+    MainWindow::Options options = env.options();
+    options.useHotKey = true;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    QVERIFY(!window.hotKeyRegistered());
+    // The key belongs to its receiver on page 0.
+    QVERIFY(window.findChild<QLabel*>(QStringLiteral("启动窗口_标签_热键"))->findChild<HotKey*>());
+    QVERIFY(env.prompter.messages.isEmpty());
+    QVERIFY(window.isVisible());
+}
+
+void MainWindowTest::pagesReachTheStatusBarAndHideTheWindow() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    emit window.page(MainWindow::PageClass)->statusText(2, QStringLiteral("共 3 项"));
+    QCOMPARE(window.statusPart(2)->text(), QStringLiteral("共 3 项"));
+    emit window.page(MainWindow::PageTools)->hideMainWindowRequested();
+    QVERIFY(!window.isVisible());
+}
+
+void MainWindowTest::closeBoxHides() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options(true));
+    QVERIFY(window.startUp());
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.close());
+    QVERIFY(!window.isVisible());
+    QVERIFY(window.residentWindow()->isVisible());  // independent of the main window
+
+    MainWindow noTray(env.context, env.options(false));
+    QVERIFY(noTray.startUp());
+    QVERIFY(!noTray.close());
+    QVERIFY(noTray.isVisible());
+    QVERIFY(noTray.isMinimized());
+}
+
+void MainWindowTest::toggleForms() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    ResidentWindow* resident = window.residentWindow();
+
+    window.toggleMainWindow(true);  // visible: hides
+    QVERIFY(!window.isVisible());
+
+    resident->close();
+    QVERIFY(!resident->isVisible());
+    window.toggleMainWindow(true);  // topmost form
+    QVERIFY(window.isVisible());
+    QVERIFY(windowlayer::isAlwaysOnTop(&window));
+    QVERIFY(resident->isVisible());  // every toggle brings the resident window back
+
+    window.hide();
+    windowlayer::setAlwaysOnTop(&window, false);
+    window.showMinimized();
+    window.hide();
+    window.onTrayActivated(QSystemTrayIcon::DoubleClick);  // plain form
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
+    QVERIFY(!windowlayer::isAlwaysOnTop(&window));
+
+    window.onTrayActivated(QSystemTrayIcon::Trigger);  // a single click is not a toggle
+    QVERIFY(window.isVisible());
+    window.onTrayActivated(QSystemTrayIcon::DoubleClick);
+    QVERIFY(!window.isVisible());
+
+    trayItem(window, QStringLiteral("显示程序"))->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(windowlayer::isAlwaysOnTop(&window));
+}
+
+void MainWindowTest::residentWindowClosedAndReopened() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    auto* show = window.findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
+
+    // A hidden (not closed) resident window is not "reopened" by the button.
+    ResidentWindow* first = window.residentWindow();
+    first->close();
+    show->click();
+    QCOMPARE(window.residentWindow(), first);
+    QVERIFY(!first->isVisible());
+
+    trayItem(window, QStringLiteral("关闭课表窗口"))->trigger();
+    QVERIFY(!window.residentWindow());
+    QVERIFY(window.state().residentClosed);
+    window.toggleMainWindow(true);  // only the main window
+    window.toggleMainWindow(true);
+    QVERIFY(!window.residentWindow());
+
+    show->click();
+    ResidentWindow* second = window.residentWindow();
+    QVERIFY(second);
+    QVERIFY(second->isVisible());
+    QVERIFY(!window.state().residentClosed);
+    QCOMPARE(second->tabs()->currentIndex(), 0);
+    show->click();  // a second press does nothing
+    QCOMPARE(window.residentWindow(), second);
+}
+
+void MainWindowTest::exitWritesTheKeysAndDestroysTheResidentWindow() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QPointer<ResidentWindow> resident = window.residentWindow();
+    trayItem(window, QStringLiteral("退出程序"))->trigger();
+    QVERIFY(!resident);
+    QVERIFY(!window.isVisible());
+    const QString ini = env.workspace.configFile();
+    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的书"), QStringLiteral("第几本书")),
+             QStringLiteral("-1"));
+    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的章"), QStringLiteral("第几章")),
+             QStringLiteral("-1"));
+    QCOMPARE(profile::read(ini, QStringLiteral("退出时选中的节"), QStringLiteral("第几节")),
+             QStringLiteral("-1"));
+    // Now the close box really closes.
+    QVERIFY(window.close());
+}
+
+void MainWindowTest::restartRepairsTheWorkspace() {
+    Env env;
+    {
+        MainWindow first(env.context, env.options());
+        QVERIFY(first.startUp());
+        first.exitProgram();
+    }
+    const Workspace& ws = env.workspace;
+    const QString rosterTemplate = ws.program(QStringLiteral("class/花名册模板.xlsx"));
+    const QString leaveTemplate = ws.program(QStringLiteral("class/请假管理.xlsx"));
+    QVERIFY(QFileInfo::exists(rosterTemplate));
+    QVERIFY(QFileInfo::exists(leaveTemplate));
+    {
+        auto vaultTable = Table::open(ws.vaultTable(), QStringLiteral("246813"));
+        QVERIFY(vaultTable && vaultTable->setPassword(QStringLiteral("anders")));
+    }
+    QVERIFY(vault::writeAccessPassword(ws.configFile(), QStringLiteral("anders")));
+    QVERIFY(QDir(ws.program(QStringLiteral("tools"))).removeRecursively());
+    QVERIFY(QDir(ws.program(QStringLiteral("个人资源"))).removeRecursively());
+    QVERIFY(QDir(ws.program(QStringLiteral("系统设置"))).removeRecursively());
+    QVERIFY(QDir(ws.toolsArea()).removeRecursively());
+    QVERIFY(QFile::remove(leaveTemplate));
+
+    MainWindow second(env.context, env.options());
+    QVERIFY(second.startUp());
+    QVERIFY(second.isVisible());  // not a first run
+    QVERIFY(Table::open(ws.toolTabsTable()));
+    QVERIFY(Table::open(ws.toolItemsTable()));
+    QVERIFY(QFileInfo(ws.toolsArea() + QStringLiteral("/常用")).isDir());
+    QCOMPARE(QFileInfo(leaveTemplate).size(),
+             workbook::embeddedBytes(workbook::Embedded::LeaveTemplate).size());
+    QVERIFY(Table::open(ws.memoTable()));
+    QVERIFY(Table::open(ws.vaultTable(), QStringLiteral("246813")));
+    QCOMPARE(vault::readAccessPassword(ws.configFile()).value_or(QString()),
+             QStringLiteral("246813"));
+    QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/作息"))).isDir());
+    QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/课表"))).isDir());
+}
+
+void MainWindowTest::startUpSemesterFollowsTheClock_data() {
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("semester");
+    QTest::addColumn<QStringList>("leaveSemesters");
+    QTest::newRow("March") << QDate(2025, 3, 2) << "2025上期" << QStringList{"2025上期"};
+    QTest::newRow("September") << QDate(2025, 9, 1) << "2025下期"
+                               << QStringList{"2025上期", "2025下期"};
+    QTest::newRow("January") << QDate(2025, 1, 5) << "2024下期"
+                             << QStringList{"2024下期", "2025上期"};
+}
+
+void MainWindowTest::startUpSemesterFollowsTheClock() {
+    QFETCH(QDate, today);
+    QFETCH(QString, semester);
+    Env env;
+    env.clock.set(QDateTime(today, QTime(8, 0)));
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QCOMPARE(window.state().startupSemester, semester);
+    QVERIFY(QFileInfo(env.workspace.classArea() + QStringLiteral("/花名册/") + semester).isDir());
+    QVERIFY(Table::open(env.workspace.rosterTable(semester)));
+    QVERIFY(Table::open(env.workspace.leaveTable(semester)));
+    // The leave tab's box offers its semesters with the table's semester selected.
+    QFETCH(QStringList, leaveSemesters);
+    auto* leaveBox = window.findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期"));
+    QVERIFY(leaveBox);
+    QStringList offered;
+    for (int i = 0; i < leaveBox->count(); ++i) offered << leaveBox->itemText(i);
+    QCOMPARE(offered, leaveSemesters);
+    QCOMPARE(leaveBox->currentText(), semester);
+}
+
+QTEST_MAIN(MainWindowTest)
+#include "tst_main_window.moc"

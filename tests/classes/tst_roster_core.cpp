@@ -1,0 +1,354 @@
+// Roster rules, table operations and the import's reading and checking, without a display.
+
+#include <QFile>
+#include <QtTest>
+
+#include "SheetWriter.h"
+#include "classes/RosterImport.h"
+#include "classes/RosterRules.h"
+#include "classes/RosterTable.h"
+#include "support/TempWorkspace.h"
+#include "store/Store.h"
+
+using namespace roster;
+
+Q_DECLARE_METATYPE(roster::Rule)
+Q_DECLARE_METATYPE(roster::EditMode)
+
+namespace {
+
+QString fullWidthDigits(int count) {
+    QString text;
+    for (int i = 0; i < count; ++i) text += QChar(0xFF10 + (i % 10));
+    return text;
+}
+
+// A valid set of editor boxes; tests spoil one field at a time.
+QStringList validBoxes() {
+    QStringList boxes = sheets::student(1, QStringLiteral("张三"));
+    boxes[Number] = QStringLiteral("1");
+    return boxes;
+}
+
+QStringList column(const QList<QStringList>& rows, int c) {
+    QStringList result;
+    for (const QStringList& row : rows) result << row.value(c);
+    return result;
+}
+
+workbook::Grid grid(const QList<QStringList>& rows) {
+    workbook::Grid g;
+    g.rows = rows;
+    g.rowCount = int(rows.size());
+    for (const QStringList& row : rows) g.columnCount = qMax(g.columnCount, int(row.size()));
+    return g;
+}
+
+}  // namespace
+
+class TestRosterCore : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fieldRules_data();
+    void fieldRules();
+    void saveCheckOrder_data();
+    void saveCheckOrder();
+    void twoCharacterSpacing_data();
+    void twoCharacterSpacing();
+    void storedValuesLoseSpacesExceptAddressAndRemark();
+    void addCreatesMissingTableAndCutsLongNames();
+    void numberingAfterDelete();
+    void modifyRewritesTheRowOnly();
+    void headerCheck_data();
+    void headerCheck();
+    void importStopsAtFirstEmptyColumnA();
+    void importTakesAtMostAThousandRows();
+    void templateWithThreeStudentsReplacesForty();
+    void damagedWorkbookIsRefused();
+};
+
+void TestRosterCore::fieldRules_data() {
+    QTest::addColumn<Rule>("rule");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+
+    const QString ok;
+    QTest::newRow("name empty") << Rule::Name << "" << kBadName;
+    QTest::newRow("name one ASCII letter") << Rule::Name << "a" << kBadName;
+    QTest::newRow("name one Chinese character") << Rule::Name << "李" << ok;
+    QTest::newRow("name 10 characters = 20 bytes")
+        << Rule::Name << QString(10, QChar(0x738B)) << ok;
+    QTest::newRow("name 11 characters = 22 bytes")
+        << Rule::Name << QString(11, QChar(0x738B)) << kBadName;
+    QTest::newRow("gender 男") << Rule::Gender << "男" << ok;
+    QTest::newRow("gender 女") << Rule::Gender << "女" << ok;
+    QTest::newRow("gender 男 and a space") << Rule::Gender << "男 " << kBadGender;
+    QTest::newRow("gender empty") << Rule::Gender << "" << kBadGender;
+    QTest::newRow("phone1 empty") << Rule::Phone1 << "" << ok;
+    QTest::newRow("phone1 10 digits") << Rule::Phone1 << "1380000000" << kBadPhone1;
+    QTest::newRow("phone1 11 digits") << Rule::Phone1 << "13800000000" << ok;
+    QTest::newRow("phone2 10 digits") << Rule::Phone2 << "1380000000" << kBadPhone2;
+    QTest::newRow("phone2 12 digits") << Rule::Phone2 << "138000000001" << kBadPhone2;
+    QTest::newRow("id raw empty") << Rule::IdNumberRaw << "" << ok;
+    QTest::newRow("id raw 18") << Rule::IdNumberRaw << "43010220080101123X" << ok;
+    QTest::newRow("id raw 17") << Rule::IdNumberRaw << "43010220080101123" << kBadIdNumber;
+    QTest::newRow("id raw full-width") << Rule::IdNumberRaw << fullWidthDigits(18) << kBadIdNumber;
+    QTest::newRow("id half full-width") << Rule::IdNumberHalf << fullWidthDigits(18) << ok;
+    QTest::newRow("id half 17") << Rule::IdNumberHalf << fullWidthDigits(17) << kBadIdNumber;
+    QTest::newRow("student number 19") << Rule::StudentNumber << "G430102200801011234" << ok;
+    QTest::newRow("student number full-width 19")
+        << Rule::StudentNumber << fullWidthDigits(19) << ok;
+    QTest::newRow("student number 18")
+        << Rule::StudentNumber << "G43010220080101123" << kBadStudentNumber;
+    QTest::newRow("student number empty") << Rule::StudentNumber << "" << ok;
+}
+
+void TestRosterCore::fieldRules() {
+    QFETCH(Rule, rule);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QCOMPARE(check(rule, text), message);
+}
+
+void TestRosterCore::saveCheckOrder_data() {
+    QTest::addColumn<EditMode>("mode");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<QString>("message");
+
+    auto spoil = [](std::initializer_list<std::pair<int, QString>> changes) {
+        QStringList boxes = validBoxes();
+        for (const auto& [field, text] : changes) boxes[field] = text;
+        return boxes;
+    };
+    const QString bad10 = QStringLiteral("1380000000");
+    QTest::newRow("everything wrong: name first") << EditMode::Add
+                                                  << spoil({{Name, ""},
+                                                            {Gender, "x"},
+                                                            {Phone1, bad10},
+                                                            {Phone2, bad10},
+                                                            {IdNumber, "1"},
+                                                            {StudentNumber, "1"}})
+                                                  << kBadName;
+    QTest::newRow("gender before phones")
+        << EditMode::Add
+        << spoil({{Gender, "x"}, {Phone1, bad10}, {Phone2, bad10}, {IdNumber, "1"}}) << kBadGender;
+    QTest::newRow("phone 1 before phone 2")
+        << EditMode::Add << spoil({{Phone1, bad10}, {Phone2, bad10}}) << kBadPhone1;
+    QTest::newRow("phone 2 before identity number")
+        << EditMode::Modify << spoil({{Phone2, bad10}, {IdNumber, "1"}}) << kBadPhone2;
+    QTest::newRow("identity number before student number")
+        << EditMode::Add << spoil({{IdNumber, "1"}, {StudentNumber, "1"}}) << kBadIdNumber;
+    QTest::newRow("student number last")
+        << EditMode::Modify << spoil({{StudentNumber, "1"}}) << kBadStudentNumber;
+    QTest::newRow("full-width identity number refused when adding")
+        << EditMode::Add << spoil({{IdNumber, fullWidthDigits(18)}}) << kBadIdNumber;
+    QTest::newRow("full-width identity number accepted when modifying")
+        << EditMode::Modify << spoil({{IdNumber, fullWidthDigits(18)}}) << QString();
+    QTest::newRow("parents empty are saved")
+        << EditMode::Add << spoil({{Father, ""}, {Mother, ""}}) << QString();
+    QTest::newRow("phone 1 empty is saved") << EditMode::Add << spoil({{Phone1, ""}}) << QString();
+}
+
+void TestRosterCore::saveCheckOrder() {
+    QFETCH(EditMode, mode);
+    QFETCH(QStringList, boxes);
+    QFETCH(QString, message);
+    QCOMPARE(saveCheck(boxes, mode), message);
+}
+
+void TestRosterCore::twoCharacterSpacing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("李四") << "李四"
+                          << "李  四";
+    QTest::newRow("欧阳") << "欧阳"
+                          << "欧  阳";
+    QTest::newRow("王小明") << "王小明"
+                            << "王小明";
+    QTest::newRow("one character") << "李"
+                                   << "李";
+    QTest::newRow("four ASCII letters") << "abcd"
+                                        << "ab  cd";
+    // Splitting after two bytes would cut 李 in half: shown as stored instead.
+    QTest::newRow("split inside a character") << "a李b"
+                                              << "a李b";
+}
+
+void TestRosterCore::twoCharacterSpacing() {
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+    QCOMPARE(displayName(name), shown);
+    Record record{1, name};
+    QCOMPARE(listRows({record}, Numbering::Position).first().value(Name), shown);
+}
+
+void TestRosterCore::storedValuesLoseSpacesExceptAddressAndRemark() {
+    QStringList boxes = validBoxes();
+    boxes[Name] = QStringLiteral(" 张 三 ");
+    boxes[Address] = QStringLiteral("麓山路 1 号");
+    boxes[IdNumber] = QStringLiteral("４３０１０２ 200801011234");
+    boxes[Talent] = QStringLiteral("篮 球");
+    boxes[Remark] = QStringLiteral(" 转学 生 ");
+    const Record record = recordFromBoxes(7, boxes);
+    QCOMPARE(record.size(), kFieldCount);
+    QCOMPARE(record[Number].toInt(), 7);
+    QCOMPARE(record[Name].toString(), QStringLiteral("张三"));
+    QCOMPARE(record[Address].toString(), boxes[Address]);
+    // Stored full-width, the 18-byte field would keep only half of the number.
+    QCOMPARE(record[IdNumber].toString(), QStringLiteral("430102200801011234"));
+    QCOMPARE(record[Talent].toString(), QStringLiteral("篮球"));
+    QCOMPARE(record[Remark].toString(), boxes[Remark]);
+}
+
+void TestRosterCore::addCreatesMissingTableAndCutsLongNames() {
+    TempWorkspace tmp;
+    // A semester that was never offered: neither its folder nor its table exist.
+    const QString path = tmp.programDir() + QStringLiteral("/class/2030上期/2030上期花名册.edb");
+    QStringList boxes = validBoxes();
+    boxes[Name] = QStringLiteral("爱新觉罗溥仪");  // 6 characters, 12 bytes: passes the check
+    QVERIFY(saveCheck(boxes, EditMode::Add).isEmpty());
+    QCOMPARE(addStudent(path, boxes), 0);
+    boxes[Name] = QStringLiteral("李四");
+    QCOMPARE(addStudent(path, boxes), 1);
+
+    const QList<Record> records = load(path);
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0][Name].toString(), QStringLiteral("爱新觉罗"));
+    QCOMPARE(records[0][Number].toInt(), 1);
+    QCOMPARE(records[1][Number].toInt(), 2);
+}
+
+void TestRosterCore::numberingAfterDelete() {
+    TempWorkspace tmp;
+    const QString path = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
+    const QStringList students{"甲一", "乙二", "丙三", "丁四", "戊五"};
+    for (const QString& name : students) {
+        QStringList boxes = validBoxes();
+        boxes[Name] = name;
+        QVERIFY(addStudent(path, boxes) >= 0);
+    }
+    QVERIFY(!deleteStudent(path, 5));  // no such row
+    QVERIFY(deleteStudent(path, 1));
+
+    const QList<Record> records = load(path);
+    QCOMPARE(names(records), (QStringList{"甲一", "丙三", "丁四", "戊五"}));
+    QCOMPARE(column(listRows(records, Numbering::Position), Number),
+             (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(column(listRows(records, Numbering::Stored), Number),
+             (QStringList{"1", "3", "4", "5"}));
+}
+
+void TestRosterCore::modifyRewritesTheRowOnly() {
+    TempWorkspace tmp;
+    const QString path = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
+    for (int i = 0; i < 3; ++i) QVERIFY(addStudent(path, validBoxes()) >= 0);
+
+    auto boxes = studentBoxes(path, 2);
+    QVERIFY(boxes);
+    QCOMPARE(boxes->value(Number), QStringLiteral("2"));
+    (*boxes)[Number] = QStringLiteral("12号");
+    (*boxes)[Phone1] = QStringLiteral("139 0000 0000");
+    QVERIFY(modifyStudent(path, 1, *boxes));
+    QVERIFY(!modifyStudent(path, 3, *boxes));
+    QVERIFY(!modifyStudent(path, -1, *boxes));
+
+    const QList<Record> records = load(path);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1][Number].toInt(), 12);
+    QCOMPARE(records[1][Phone1].toString(), QStringLiteral("13900000000"));
+    QCOMPARE(records[0][Phone1].toString(), validBoxes()[Phone1]);
+    QCOMPARE(records[2][Number].toInt(), 3);
+    QCOMPARE(toInteger(QStringLiteral("abc")), 0);
+    QCOMPARE(toInteger(QStringLiteral(" 3.7")), 3);
+}
+
+void TestRosterCore::headerCheck_data() {
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<bool>("accepted");
+    const QStringList t = titles();
+    QTest::newRow("the template's titles") << t << true;
+    QTest::newRow("a sixteenth title") << (t + QStringList{"班级"}) << false;
+    QStringList spaced = t;
+    spaced[Name] = QStringLiteral("姓 名");
+    QTest::newRow("姓 名 with a space") << spaced << false;
+    QTest::newRow("fourteen titles") << t.mid(0, 14) << false;
+    QStringList swapped = t;
+    swapped.swapItemsAt(Father, Mother);
+    QTest::newRow("two titles swapped") << swapped << false;
+    // Reading stops at the first blank cell: what follows it is not part of the header.
+    QTest::newRow("blank cell, then more") << (t + QStringList{"  ", "班级"}) << true;
+    QTest::newRow("empty header row") << QStringList{} << false;
+}
+
+void TestRosterCore::headerCheck() {
+    QFETCH(QStringList, header);
+    QFETCH(bool, accepted);
+    QList<QStringList> rows{header};
+    rows << sheets::student(1, QStringLiteral("张三"));
+    const ImportSheet sheet = checkSheet(grid(rows));
+    QCOMPARE(sheet.headerOk, accepted);
+    QCOMPARE(sheet.records.size(), accepted ? 1 : 0);
+    QCOMPARE(sheet.rows.size(), 1);
+}
+
+void TestRosterCore::importStopsAtFirstEmptyColumnA() {
+    QList<QStringList> rows = sheets::roster(6);
+    rows[4][Number].clear();  // sheet row 5
+    const ImportSheet sheet = checkSheet(grid(rows));
+    QVERIFY(sheet.headerOk);
+    QCOMPARE(sheet.rows.size(), 6);  // the list shows every row of the sheet
+    QCOMPARE(sheet.records.size(), 3);
+    QCOMPARE(sheet.records[2][Name].toString(), QStringLiteral("学生3"));
+}
+
+void TestRosterCore::importTakesAtMostAThousandRows() {
+    const ImportSheet sheet = checkSheet(grid(sheets::roster(kMaxImportRows + 5)));
+    QCOMPARE(sheet.rows.size(), kMaxImportRows + 5);
+    QCOMPARE(sheet.records.size(), kMaxImportRows);
+    QCOMPARE(sheet.records.last()[Number].toInt(), kMaxImportRows);
+}
+
+void TestRosterCore::templateWithThreeStudentsReplacesForty() {
+    TempWorkspace tmp;
+    const QString table = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
+    QVERIFY(replaceRoster(table, checkSheet(grid(sheets::roster(40))).records));
+    QCOMPARE(load(table).size(), 40);
+
+    QList<QStringList> rows{titles()};
+    rows << sheets::student(5, QStringLiteral("李四")) << sheets::student(7, QStringLiteral("欧阳"))
+         << sheets::student(9, QStringLiteral("王小明"));
+    rows[1][Address] = QStringLiteral("  带空格的 地址 ");
+    const QString file = tmp.file(QStringLiteral("desktop/三人花名册.xlsx"));
+    QVERIFY(sheets::write(file, rows));
+
+    const ImportSheet sheet = readImport(file);
+    QVERIFY2(sheet.readOk(), qPrintable(sheet.readError));
+    QVERIFY(sheet.headerOk);
+    QVERIFY(replaceRoster(table, sheet.records));
+
+    const QList<Record> records = load(table);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(column(listRows(records, Numbering::Stored), Number), (QStringList{"5", "7", "9"}));
+    QCOMPARE(names(records), (QStringList{"李四", "欧阳", "王小明"}));
+    QCOMPARE(records[0][Address].toString(), rows[1][Address]);
+    QCOMPARE(records[0][IdNumber].toString(), rows[1][IdNumber]);
+}
+
+void TestRosterCore::damagedWorkbookIsRefused() {
+    TempWorkspace tmp;
+    const QString file = tmp.file(QStringLiteral("damaged.xlsx"));
+    QVERIFY(sheets::write(file, sheets::roster(3)));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 size = f.size();
+    QVERIFY(f.resize(size / 2));  // cut off, as by an interrupted copy
+    f.close();
+
+    const ImportSheet sheet = readImport(file);
+    QVERIFY(!sheet.readOk());
+    QVERIFY(sheet.records.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestRosterCore)
+#include "tst_roster_core.moc"

@@ -1,0 +1,596 @@
+// The roster page and the record editor on the offscreen platform: controls, menu commands,
+// messages, import and export through the page.
+
+#include <zip.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "SheetWriter.h"
+#include "classes/ClassPage.h"
+#include "classes/RecordEditor.h"
+#include "classes/RosterImport.h"
+#include "classes/RosterRules.h"
+#include "classes/RosterTable.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookQueue.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
+#include "app/MainWindow.h"
+#include "base/Semester.h"
+#include "workspace/Workspace.h"
+#include "workspace/WorkspaceSetup.h"
+
+using namespace roster;
+
+namespace {
+
+// One page on a fresh workspace, started up on 15 March 2024 (semester 2024上期).
+struct Fixture {
+    TempWorkspace tmp;
+    Workspace workspace{tmp.programDir()};
+    TestPrompter prompter;
+    TestClock clock;
+    TestShell shell;
+    WorkbookQueue queue;
+    AppContext ctx{workspace, prompter, clock, shell, queue};
+    MainState state;
+    std::unique_ptr<ClassPage> page;
+
+    explicit Fixture(int students = 0) {
+        workspace.setAreasFromWorkFolder(tmp.workDir());
+        shell.desktop = tmp.root() + QStringLiteral("/desktop");
+        QDir().mkpath(shell.desktop);
+        if (students > 0) seed(QStringLiteral("2024上期"), students);
+        page = std::make_unique<ClassPage>(ctx, state);
+        page->resize(700, 500);
+        page->startUp();
+    }
+
+    void seed(const QString& semester, int students) {
+        QVERIFY(replaceRoster(workspace.rosterTable(semester), records(sheets::roster(students))));
+    }
+    static QList<Record> records(const QList<QStringList>& sheetRows) {
+        return checkSheet(grid(sheetRows)).records;
+    }
+    static workbook::Grid grid(const QList<QStringList>& rows) {
+        workbook::Grid g;
+        g.rows = rows;
+        g.rowCount = int(rows.size());
+        g.columnCount = kFieldCount;
+        return g;
+    }
+
+    template <typename T>
+    T* find(const QString& name) const {
+        T* widget = page->findChild<T*>(name);
+        if (!widget) qWarning() << "no control" << name;
+        return widget;
+    }
+    QTreeWidget* list() const {
+        return find<QTreeWidget>(QStringLiteral("班级管理_花名册_超级列表框"));
+    }
+    QComboBox* semesters() const {
+        return find<QComboBox>(QStringLiteral("班级管理_花名册_组合框_学期"));
+    }
+    void menu(const QString& item) const {
+        const auto* m = find<QMenu>(QStringLiteral("班级管理_花名册"));
+        for (QAction* action : m->actions())
+            if (action->text() == item) return action->trigger();
+        QFAIL(qPrintable("no menu item " + item));
+    }
+    void click(const QString& button) const { find<QPushButton>(button)->click(); }
+    void pick(const QString& semester) const {
+        const int index = semesters()->findText(semester);
+        semesters()->setCurrentIndex(index);
+        emit semesters()->activated(index);
+    }
+    void select(int row) const {
+        list()->clearSelection();
+        if (row >= 0) list()->topLevelItem(row)->setSelected(true);
+    }
+    QStringList columnTexts(int column) const {
+        QStringList texts;
+        for (int r = 0; r < list()->topLevelItemCount(); ++r)
+            texts << list()->topLevelItem(r)->text(column);
+        return texts;
+    }
+    QStringList headerTexts() const {
+        QStringList texts;
+        for (int c = 0; c < list()->columnCount(); ++c) texts << list()->headerItem()->text(c);
+        return texts;
+    }
+    QList<Record> records(const QString& semester = QStringLiteral("2024上期")) const {
+        return load(workspace.rosterTable(semester));
+    }
+    // Lets background workbook jobs finish and their results arrive.
+    void settle() {
+        queue.waitForIdle();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    // Runs `interact` on the record editor once the page has opened it modally.
+    void withEditor(std::function<void(RecordEditor&)> interact) {
+        QTimer::singleShot(0, [interact] {
+            auto* editor = qobject_cast<RecordEditor*>(QApplication::activeModalWidget());
+            if (!editor) {
+                qWarning("the record editor did not open");
+                return;
+            }
+            interact(*editor);
+            if (editor->isVisible()) editor->reject();
+        });
+    }
+};
+
+void fill(RecordEditor& editor, const QStringList& boxes) {
+    for (int field = 0; field < kFieldCount; ++field)
+        editor.box(Column(field))->setText(boxes.value(field));
+}
+
+QPushButton* button(RecordEditor& editor, const QString& name) {
+    return editor.findChild<QPushButton*>(name);
+}
+
+QByteArray sheetXml(const QString& xlsx) {
+    int error = 0;
+    zip_t* archive = zip_open(QFile::encodeName(xlsx).constData(), ZIP_RDONLY, &error);
+    if (!archive) return {};
+    QByteArray xml;
+    if (zip_file_t* file = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {
+        char buffer[8192];
+        zip_int64_t n;
+        while ((n = zip_fread(file, buffer, sizeof buffer)) > 0) xml.append(buffer, n);
+        zip_fclose(file);
+    }
+    zip_close(archive);
+    return xml;
+}
+
+}  // namespace
+
+class TestRosterPage : public QObject {
+    Q_OBJECT
+
+private slots:
+    void startUpOffersSemestersAndShowsRoster();
+    void pageRefreshPointsAtTheSemesterInTheBox();
+    void deleteWithoutSelection();
+    void showRosterVersusSelectSemesterAfterDelete();
+    void addStudentSelectsTheNewLastRow();
+    void addToASemesterWithoutTable();
+    void failedSaveCheckKeepsEditorOpen();
+    void modifyRewritesTheSelectedStudent();
+    void enterChecksAndMovesFocus();
+    void leavingAParentBoxEmptyComplains();
+    void importReplacesRoster();
+    void importRefusesForeignHeader();
+    void damagedWorkbookLeavesRosterUntouched();
+    void exportFortyStudents();
+    void exportEmptyList();
+    void exportFailureIsReported();
+    void downloadTemplateToDesktop();
+    void openFolderExploresTheSemesterFolder();
+    void mainWindowStartsTheRosterAsPageOne();
+};
+
+void TestRosterPage::startUpOffersSemestersAndShowsRoster() {
+    Fixture f(3);
+    QCOMPARE(f.page->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->count(), 2);
+    QVERIFY(f.page->findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期")));
+    QVERIFY(f.page->findChild<QTreeWidget*>(QStringLiteral("班级管理_请假管理_超级列表框")));
+    for (const char* name :
+         {"班级管理_花名册_超级按钮_下载模板", "班级管理_花名册_超级按钮_导入花名册",
+          "班级管理_花名册_超级按钮_导出花名册"})
+        QVERIFY2(f.page->findChild<QPushButton*>(QString::fromUtf8(name)), name);
+
+    QStringList labels;
+    for (int i = 0; i < f.semesters()->count(); ++i) labels << f.semesters()->itemText(i);
+    QCOMPARE(labels, (QStringList{"2022上期", "2022下期", "2023上期", "2023下期", "2024上期"}));
+    QCOMPARE(f.semesters()->currentText(), QStringLiteral("2024上期"));
+    QCOMPARE(f.state.startupSemester, QStringLiteral("2024上期"));
+    QCOMPARE(f.state.currentSemesterNames, (QStringList{"学生1", "学生2", "学生3"}));
+
+    QCOMPARE(f.headerTexts(), titles());
+    QCOMPARE(f.list()->columnWidth(3), 200);
+    QCOMPARE(f.list()->columnWidth(7), 150);
+    QCOMPARE(f.columnTexts(Number), (QStringList{"1", "2", "3"}));
+}
+
+void TestRosterPage::pageRefreshPointsAtTheSemesterInTheBox() {
+    Fixture f;
+    f.pick(QStringLiteral("2023下期"));
+    f.page->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->setCurrentIndex(1);
+    f.page->pageShown();
+    QCOMPARE(f.page->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentIndex(), 0);
+    QCOMPARE(f.state.currentFolder, f.tmp.workDir() + QStringLiteral("/班级管理/花名册/2023下期"));
+    QCOMPARE(f.state.currentListTable, f.workspace.rosterTable(QStringLiteral("2023下期")));
+    QCOMPARE(f.state.rosterWorkbookPath,
+             f.tmp.workDir() + QStringLiteral("/班级管理/花名册/2023下期/2023下期花名册.xlsx"));
+    QCOMPARE(f.state.startupSemester, QStringLiteral("2024上期"));
+}
+
+void TestRosterPage::deleteWithoutSelection() {
+    Fixture f(2);
+    f.select(-1);
+    f.menu(QStringLiteral("删除学生"));
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.lastText(), kNoSelection);
+    QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
+    QCOMPARE(f.records().size(), 2);
+}
+
+void TestRosterPage::showRosterVersusSelectSemesterAfterDelete() {
+    Fixture f(5);
+    QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
+    f.select(1);
+    f.menu(QStringLiteral("删除学生"));
+    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(f.columnTexts(Number), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(f.state.currentSemesterNames, (QStringList{"学生1", "学生3", "学生4", "学生5"}));
+
+    f.pick(QStringLiteral("2024上期"));
+    QCOMPARE(f.columnTexts(Number), (QStringList{"1", "3", "4", "5"}));
+
+    // Another semester's roster never touches the names the leave page offers.
+    f.pick(QStringLiteral("2023下期"));
+    QCOMPARE(f.list()->topLevelItemCount(), 0);
+    QCOMPARE(f.state.currentSemesterNames.size(), 4);
+}
+
+void TestRosterPage::addStudentSelectsTheNewLastRow() {
+    Fixture f(30);
+    QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
+    QStringList boxes = sheets::student(0, QStringLiteral("李四"));
+    f.withEditor([&](RecordEditor& editor) {
+        QVERIFY(!button(editor, "修改个人信息_超级按钮_添加")->isHidden());
+        QVERIFY(button(editor, "修改个人信息_超级按钮_修改")->isHidden());
+        QVERIFY(editor.box(Name)->text().isEmpty());
+        fill(editor, boxes);
+        editor.box(Number)->setText(QStringLiteral("99"));  // adding numbers by position
+        button(editor, "修改个人信息_超级按钮_添加")->click();
+        QVERIFY(!editor.isVisible());
+    });
+    f.menu(QStringLiteral("添加学生"));
+
+    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(changed.size(), 1);
+    const QList<Record> records = f.records();
+    QCOMPARE(records.size(), 31);
+    QCOMPARE(records.last()[Number].toInt(), 31);
+    QCOMPARE(records.last()[Name].toString(), QStringLiteral("李四"));
+    QCOMPARE(f.list()->topLevelItemCount(), 31);
+    QCOMPARE(f.list()->topLevelItem(30)->text(Name), QStringLiteral("李  四"));
+    QVERIFY(f.list()->topLevelItem(30)->isSelected());
+    QCOMPARE(f.state.currentSemesterNames.last(), QStringLiteral("李四"));
+}
+
+void TestRosterPage::addToASemesterWithoutTable() {
+    Fixture f;
+    f.pick(QStringLiteral("2022上期"));
+    const QString table = f.workspace.rosterTable(QStringLiteral("2022上期"));
+    QVERIFY(!QFileInfo::exists(table));
+    f.withEditor([&](RecordEditor& editor) {
+        fill(editor, sheets::student(1, QStringLiteral("王小明")));
+        button(editor, "修改个人信息_超级按钮_添加")->click();
+    });
+    f.menu(QStringLiteral("添加学生"));
+    QCOMPARE(f.records(QStringLiteral("2022上期")).size(), 1);
+    QCOMPARE(f.columnTexts(Name), QStringList{QStringLiteral("王小明")});
+    QVERIFY(f.state.currentSemesterNames.isEmpty());
+}
+
+void TestRosterPage::failedSaveCheckKeepsEditorOpen() {
+    Fixture f(1);
+    f.withEditor([&](RecordEditor& editor) {
+        QStringList boxes = sheets::student(2, QStringLiteral("张三"));
+        boxes[Gender] = QStringLiteral("男 ");
+        fill(editor, boxes);
+        button(editor, "修改个人信息_超级按钮_添加")->click();
+        QVERIFY(editor.isVisible());
+        QCOMPARE(editor.box(Gender)->text(), QStringLiteral("男 "));
+    });
+    f.menu(QStringLiteral("添加学生"));
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.lastText(), kBadGender);
+    QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
+    QCOMPARE(f.records().size(), 1);
+}
+
+void TestRosterPage::modifyRewritesTheSelectedStudent() {
+    Fixture f(4);
+    // The editor numbers by position even after a delete left gaps in the stored numbers.
+    f.select(0);
+    f.menu(QStringLiteral("删除学生"));
+    f.select(1);
+    f.withEditor([&](RecordEditor& editor) {
+        QVERIFY(!button(editor, "修改个人信息_超级按钮_修改")->isHidden());
+        QVERIFY(button(editor, "修改个人信息_超级按钮_添加")->isHidden());
+        QCOMPARE(editor.box(Number)->text(), QStringLiteral("2"));
+        QCOMPARE(editor.box(Name)->text(), QStringLiteral("学生3"));
+        // Full-width digits pass the identity check when modifying.
+        editor.box(IdNumber)->setText(QStringLiteral("４３０１０２２００８０１０１１２３４"));
+        editor.box(Father)->setText(QString());
+        button(editor, "修改个人信息_超级按钮_修改")->click();
+    });
+    emit f.list()->itemDoubleClicked(f.list()->topLevelItem(1), 1);
+    QVERIFY(f.prompter.messages.isEmpty());
+    const QList<Record> records = f.records();
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1][Number].toInt(), 2);
+    QCOMPARE(records[1][IdNumber].toString(), QStringLiteral("430102200801011234"));
+    QCOMPARE(records[1][Father].toString(), QString());
+    QCOMPARE(records[0][Number].toInt(), 2);
+    QVERIFY(f.list()->topLevelItem(1)->isSelected());
+
+    // Without a selection the editor opens empty and its 修改 writes nothing.
+    f.select(-1);
+    f.withEditor([&](RecordEditor& editor) {
+        QVERIFY(editor.box(Name)->text().isEmpty());
+        QVERIFY(!button(editor, "修改个人信息_超级按钮_修改")->isHidden());
+        QVERIFY(!button(editor, "修改个人信息_超级按钮_添加")->isHidden());
+        fill(editor, sheets::student(9, QStringLiteral("赵六")));
+        button(editor, "修改个人信息_超级按钮_修改")->click();
+    });
+    f.menu(QStringLiteral("修改个人信息"));
+    QCOMPARE(f.records().size(), 3);
+    QCOMPARE(names(f.records()), (QStringList{"学生2", "学生3", "学生4"}));
+}
+
+void TestRosterPage::enterChecksAndMovesFocus() {
+    Fixture f;
+    RecordEditor editor(f.ctx, f.workspace.rosterTable("2024上期"), EditMode::Add, -1);
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+
+    fill(editor, sheets::student(1, QStringLiteral("张三")));
+    editor.box(Name)->clear();
+    editor.box(Name)->setFocus();
+    QTest::keyClick(editor.box(Name), Qt::Key_Return);
+    QCOMPARE(f.prompter.lastText(), kBadName);
+    QCOMPARE(QApplication::focusWidget(), editor.box(Name));
+    editor.box(Name)->setText(QStringLiteral("张三"));
+
+    // Enter in 序号 neither checks nor saves.
+    editor.box(Number)->setFocus();
+    QTest::keyClick(editor.box(Number), Qt::Key_Return);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(editor.isVisible());
+
+    const QList<std::pair<Column, Column>> walk{
+        {Name, Gender},    {Gender, IdNumber}, {IdNumber, StudentNumber}, {StudentNumber, Father},
+        {Father, Phone1},  {Phone1, Mother},   {Mother, Phone2},          {Phone2, Address},
+        {Address, Talent}, {Talent, Language}, {Language, Post},          {Post, Boarding},
+        {Boarding, Remark}};
+    for (const auto& [from, to] : walk) {
+        editor.box(from)->setFocus();
+        QTest::keyClick(editor.box(from), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), editor.box(to));
+    }
+    QTest::keyClick(editor.box(Remark), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), button(editor, "修改个人信息_超级按钮_添加"));
+    QCOMPARE(f.prompter.messages.size(), 1);
+
+    // Enter on the focused button saves.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(editor.result(), int(QDialog::Accepted));
+    QCOMPARE(f.records().size(), 1);
+}
+
+void TestRosterPage::leavingAParentBoxEmptyComplains() {
+    Fixture f;
+    RecordEditor editor(f.ctx, f.workspace.rosterTable("2024上期"), EditMode::Add, -1);
+    editor.show();
+    editor.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&editor));
+    fill(editor, sheets::student(1, QStringLiteral("张三")));
+    editor.box(Father)->clear();
+
+    editor.box(Father)->setFocus();
+    editor.box(Address)->setFocus(Qt::MouseFocusReason);
+    QTRY_COMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.lastText(), kBadName);
+    QCOMPARE(QApplication::focusWidget(), editor.box(Address));
+
+    // Moving on to a button is not complained about; saving with the parents empty works.
+    editor.box(Father)->setFocus();
+    button(editor, "修改个人信息_超级按钮_添加")->setFocus(Qt::MouseFocusReason);
+    QTest::qWait(20);
+    QCOMPARE(f.prompter.messages.size(), 1);
+    button(editor, "修改个人信息_超级按钮_添加")->click();
+    QCOMPARE(f.records().size(), 1);
+}
+
+void TestRosterPage::importReplacesRoster() {
+    Fixture f(40);
+    QList<QStringList> rows{titles()};
+    rows << sheets::student(3, QStringLiteral("李四")) << sheets::student(1, QStringLiteral("欧阳"))
+         << sheets::student(2, QStringLiteral("王小明"));
+    rows << QStringList{QString(), QStringLiteral("不导入")};  // column A empty: the end
+    rows << sheets::student(4, QStringLiteral("也不导入"));
+    const QString file = f.tmp.file(QStringLiteral("desktop/花名册.xlsx"));
+    QVERIFY(sheets::write(file, rows));
+
+    QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
+    f.prompter.openFiles.enqueue(file);
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+    f.settle();
+
+    QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.lastText()));
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(names(f.records()), (QStringList{"李四", "欧阳", "王小明"}));
+    QCOMPARE(f.records()[0][Number].toInt(), 3);
+    // The list shows the workbook as read, every row of it, without the name spacing.
+    QCOMPARE(f.list()->topLevelItemCount(), 5);
+    QCOMPARE(f.columnTexts(Name).first(), QStringLiteral("李四"));
+    QCOMPARE(f.headerTexts(), titles());
+    QCOMPARE(f.list()->columnWidth(0), (f.list()->width() - 30) / 15);
+    // The leave page gets the new names only once the roster is shown again.
+    QCOMPARE(f.state.currentSemesterNames.size(), 40);
+}
+
+void TestRosterPage::importRefusesForeignHeader() {
+    Fixture f(40);
+    QList<QStringList> rows = sheets::roster(3);
+    rows[0] << QStringLiteral("班级");
+    const QString file = f.tmp.file(QStringLiteral("desktop/多一列.xlsx"));
+    QVERIFY(sheets::write(file, rows));
+
+    f.prompter.openFiles.enqueue(file);
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+    f.settle();
+    QCOMPARE(f.prompter.lastText(), kWrongWorkbook);
+    QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
+    QCOMPARE(f.records().size(), 40);
+    QCOMPARE(f.list()->topLevelItemCount(), 0);
+    QCOMPARE(f.list()->columnCount(), 16);
+
+    // The next showing of the roster brings its own columns back.
+    f.pick(QStringLiteral("2024上期"));
+    QCOMPARE(f.headerTexts(), titles());
+    QCOMPARE(f.list()->topLevelItemCount(), 40);
+
+    // Cancelling the dialog changes nothing.
+    f.prompter.reset();
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+    f.settle();
+    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.list()->topLevelItemCount(), 40);
+}
+
+void TestRosterPage::damagedWorkbookLeavesRosterUntouched() {
+    Fixture f(40);
+    const QString file = f.tmp.file(QStringLiteral("desktop/坏的.xlsx"));
+    QVERIFY(sheets::write(file, sheets::roster(3)));
+    QFile bytes(file);
+    QVERIFY(bytes.open(QIODevice::ReadWrite));
+    QVERIFY(bytes.resize(bytes.size() / 2));
+    bytes.close();
+
+    f.prompter.openFiles.enqueue(file);
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+    f.settle();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(f.prompter.lastText().contains(QStringLiteral("原有名单未改动")));
+    QCOMPARE(f.records().size(), 40);
+    QCOMPARE(f.list()->topLevelItemCount(), 40);
+}
+
+void TestRosterPage::exportFortyStudents() {
+    Fixture f(40);
+    const QString target = f.tmp.root() + QStringLiteral("/desktop/导出");  // extension added
+    f.prompter.saveFiles.enqueue(target);
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导出花名册"));
+    f.settle();
+    QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.lastText()));
+
+    const auto read = workbook::readFirstSheet(target + QStringLiteral(".xlsx"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.grid.cell(QStringLiteral("A1")), QStringLiteral("导出花名册"));
+    for (int c = 0; c < kFieldCount; ++c) QCOMPARE(read.grid.cell(2, c + 1), titles()[c]);
+    QCOMPARE(read.grid.rowCount, 42);
+    QCOMPARE(read.grid.cell(3, 2), QStringLiteral("学生1"));
+    QCOMPARE(read.grid.cell(42, 1), QStringLiteral("40"));
+    QCOMPARE(read.grid.cell(42, 8), f.records()[39][StudentNumber].toString());
+    QVERIFY(sheetXml(target + QStringLiteral(".xlsx")).contains("<mergeCell ref=\"A1:O1\""));
+}
+
+void TestRosterPage::exportEmptyList() {
+    Fixture f;
+    const QString target = f.tmp.root() + QStringLiteral("/desktop/空.xlsx");
+    f.prompter.saveFiles.enqueue(target);
+    f.menu(QStringLiteral("导出完整花名册"));
+    f.settle();
+    QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.lastText()));
+    const auto read = workbook::readFirstSheet(target);
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.grid.cell(QStringLiteral("A1")), QStringLiteral("导出花名册"));
+    QCOMPARE(read.grid.rowCount, 1);
+}
+
+void TestRosterPage::exportFailureIsReported() {
+    Fixture f(2);
+    // The target's folder is a file: nothing can be written there.
+    const QString blocker = f.tmp.file(QStringLiteral("desktop/不是目录"));
+    QFile(blocker).open(QIODevice::WriteOnly);
+    f.prompter.saveFiles.enqueue(blocker + QStringLiteral("/花名册.xlsx"));
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导出花名册"));
+    f.settle();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(f.prompter.lastText().startsWith(QStringLiteral("导出失败")));
+    QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
+}
+
+void TestRosterPage::downloadTemplateToDesktop() {
+    Fixture f;
+    f.clock.set(QDateTime(QDate(2024, 3, 5), QTime(8, 0)));
+    const QString target = f.shell.desktop + QStringLiteral("/2024年3月5日花名册模板.xlsx");
+    for (int i = 0; i < 2; ++i) {  // the second download overwrites the first
+        f.click(QStringLiteral("班级管理_花名册_超级按钮_下载模板"));
+        QCOMPARE(f.prompter.lastText(),
+                 QStringLiteral("模版已经复制到桌面：2024年3月5日花名册模板.xlsx"));
+        QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
+    }
+    QCOMPARE(QFileInfo(target).size(),
+             QFileInfo(f.workspace.program("class/花名册模板.xlsx")).size());
+    const auto sheet = readImport(target);
+    QVERIFY2(sheet.readOk(), qPrintable(sheet.readError));
+    QVERIFY(sheet.headerOk);
+}
+
+void TestRosterPage::openFolderExploresTheSemesterFolder() {
+    Fixture f;
+    f.pick(QStringLiteral("2023上期"));
+    f.menu(QStringLiteral("打开文件夹"));
+    QCOMPARE(f.shell.explored,
+             QStringList{semesterFolder(f.workspace, QStringLiteral("2023上期"))});
+}
+
+void TestRosterPage::mainWindowStartsTheRosterAsPageOne() {
+    TempWorkspace tmp;
+    Workspace workspace(tmp.programDir());
+    TestPrompter prompter;
+    TestClock clock(QDateTime(QDate(2024, 9, 2), QTime(8, 0)));
+    TestShell shell;
+    WorkbookQueue queue;
+    AppContext ctx{workspace, prompter, clock, shell, queue};
+    QVERIFY(setup::firstRunSetUp(workspace, tmp.workDir()).ok);
+    const QString semester = QStringLiteral("2024下期");
+    QDir().mkpath(workspace.program("class/" + semester));
+    QVERIFY(replaceRoster(workspace.rosterTable(semester), Fixture::records(sheets::roster(3))));
+
+    MainWindow::Options options;
+    options.trayAvailable = false;
+    options.useHotKey = false;
+    MainWindow window(ctx, options);
+    QVERIFY(window.startUp());
+    auto* page = qobject_cast<ClassPage*>(window.page(MainWindow::PageClass));
+    QVERIFY(page);
+    QCOMPARE(page->semester(), semester);
+    QCOMPARE(window.state().startupSemester, semester);
+    QCOMPARE(window.state().currentSemesterNames, (QStringList{"学生1", "学生2", "学生3"}));
+
+    window.navigation()->setCurrentIndex(MainWindow::PageClass);
+    QCOMPARE(window.state().currentListTable, workspace.rosterTable(semester));
+    QCOMPARE(window.state().currentFolder, semesterFolder(workspace, semester));
+    QVERIFY(prompter.messages.isEmpty());
+}
+
+QTEST_MAIN(TestRosterPage)
+#include "tst_roster_page.moc"
