@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 bash scripts/install-deps.sh
+bash scripts/check-includes.sh
 cmake --preset release
 cmake --build build -j"$(nproc)"
 export QT_QPA_PLATFORM=offscreen

@@ -9,9 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "workbook/Workbook.h"
-#include "resident/Schedule.h"
 #include "base/ProfileFile.h"
+#include "resident/Schedule.h"
+#include "workbook/Workbook.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 

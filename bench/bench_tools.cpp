@@ -15,13 +15,13 @@
 #include <vector>
 
 #include "Figures.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
 #include "mytools/ToolsPage.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "workbook/WorkbookQueue.h"
-#include "frame/AppContext.h"
-#include "frame/MainState.h"
 #include "workspace/Workspace.h"
 
 namespace {

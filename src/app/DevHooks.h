@@ -5,8 +5,8 @@
 #include <QTabWidget>
 #include <QTimer>
 
-#include "resident/ResidentWindow.h"
 #include "app/MainWindow.h"
+#include "resident/ResidentWindow.h"
 
 // Hooks for measuring and looking at the program during development; a user never sets these.
 //   ZEVRIN_QUIT_AFTER_STARTUP=1   end (as "退出程序" does) as soon as the start-up sequence is done

@@ -10,19 +10,18 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "app/Pages.h"
+#include "app/WorkFolderWindow.h"
 #include "appearance/SettingsPage.h"
+#include "frame/AppContext.h"
+#include "frame/MainPage.h"
+#include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"
-#include "frame/AppContext.h"
-#include "frame/MainPage.h"
-#include "app/Pages.h"
-#include "frame/ProgramIcon.h"
 #include "workspace/StartupRepair.h"
-#include "app/WorkFolderWindow.h"
 #include "workspace/Workspace.h"
-
 
 MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
     : QMainWindow(parent), m_context(context), m_options(std::move(options)) {

@@ -41,16 +41,16 @@ SettingsPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* p
 
 ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state, QWidget* parent) {
     switch (index) {
-    case ResidentWindow::Timetable:
-        return new TimetablePage(context, parent);
-    case ResidentWindow::Memo:
-        return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
-    case ResidentWindow::Leave:
-        return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
-    case ResidentWindow::Overtime:
-        return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
-    case ResidentWindow::Vault:
-        return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
+        case ResidentWindow::Timetable:
+            return new TimetablePage(context, parent);
+        case ResidentWindow::Memo:
+            return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
+        case ResidentWindow::Leave:
+            return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
+        case ResidentWindow::Overtime:
+            return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
+        case ResidentWindow::Vault:
+            return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
     }
     return nullptr;
 }

@@ -2,14 +2,14 @@
 #include <QIcon>
 
 #include "DevHooks.h"
+#include "app/MainWindow.h"
+#include "frame/AppContext.h"
+#include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
 #include "platform/QtPrompter.h"
 #include "platform/QtShell.h"
 #include "platform/SingleInstance.h"
 #include "workbook/WorkbookQueue.h"
-#include "frame/AppContext.h"
-#include "app/MainWindow.h"
-#include "frame/ProgramIcon.h"
 #include "workspace/Workspace.h"
 
 int main(int argc, char* argv[]) {

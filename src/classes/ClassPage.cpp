@@ -12,20 +12,20 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "frame/ListExport.h"
+#include "base/FsHelpers.h"
+#include "base/Semester.h"
 #include "classes/RecordEditor.h"
 #include "classes/RosterImport.h"
 #include "classes/RosterRules.h"
 #include "classes/RosterTable.h"
+#include "frame/AppContext.h"
+#include "frame/ListExport.h"
+#include "frame/MainState.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookQueue.h"
-#include "frame/AppContext.h"
-#include "base/FsHelpers.h"
-#include "frame/MainState.h"
-#include "base/Semester.h"
 #include "workspace/Workspace.h"
 
 using namespace roster;

@@ -13,8 +13,8 @@
 #include <QVBoxLayout>
 
 #include "classes/RosterTable.h"
-#include "platform/Prompter.h"
 #include "frame/AppContext.h"
+#include "platform/Prompter.h"
 
 using namespace roster;
 

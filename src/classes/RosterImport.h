@@ -4,8 +4,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "workbook/Workbook.h"
 #include "store/Store.h"
+#include "workbook/Workbook.h"
 
 // Import of a filled roster template: sheet 1, the fifteen titles in row 1, one student per row
 // from row 2. The whole sheet is read and checked before anything is written, so a damaged or

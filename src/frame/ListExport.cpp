@@ -4,10 +4,10 @@
 #include <QFileInfo>
 #include <QTreeWidget>
 
+#include "frame/AppContext.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "workbook/WorkbookQueue.h"
-#include "frame/AppContext.h"
 
 namespace listexport {
 

@@ -9,8 +9,8 @@ struct MainState {
     QString currentFolder;       // the folder the visible page works on
     QString currentListTable;    // full path of the table behind the visible list
     QString rosterWorkbookPath;  // <班级管理_目录>/花名册/<S>/<S>花名册.xlsx, or empty
-    QString startupSemester;     // selected in the roster semester box at start-up; fixed for the run
+    QString startupSemester;  // selected in the roster semester box at start-up; fixed for the run
     QStringList currentSemesterNames;  // names of the current-semester roster, in roster order
-    QStringList bookNames;       // outline books in table order
-    bool residentClosed = false; // the resident window was destroyed through the tray
+    QStringList bookNames;             // outline books in table order
+    bool residentClosed = false;       // the resident window was destroyed through the tray
 };

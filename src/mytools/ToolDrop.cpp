@@ -4,9 +4,9 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include "base/FsHelpers.h"
 #include "mytools/ToolItems.h"
 #include "platform/Prompter.h"
-#include "base/FsHelpers.h"
 #include "store/Store.h"
 
 namespace tooldrop {

@@ -4,8 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "mytools/ToolItems.h"
 #include "base/FsHelpers.h"
+#include "mytools/ToolItems.h"
 #include "store/Store.h"
 #include "workspace/Workspace.h"
 

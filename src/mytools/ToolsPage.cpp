@@ -15,14 +15,14 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
 #include "mytools/AddTabDialog.h"
 #include "mytools/ToolDrop.h"
 #include "mytools/ToolListModel.h"
 #include "mytools/ToolTabs.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
-#include "frame/AppContext.h"
-#include "frame/MainState.h"
 #include "workspace/Workspace.h"
 
 namespace {

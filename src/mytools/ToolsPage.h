@@ -2,8 +2,8 @@
 
 #include <QStringList>
 
-#include "mytools/ToolItems.h"
 #include "frame/MainPage.h"
+#include "mytools/ToolItems.h"
 
 class QListView;
 class QMenu;

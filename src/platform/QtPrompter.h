@@ -7,8 +7,7 @@ class QWidget;
 // Real dialogs, parented to the active window so they stay in front of it.
 class QtPrompter final : public Prompter {
 public:
-    Answer message(const QString& text, const QString& title, Buttons buttons,
-                   Icon icon) override;
+    Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& initial, bool secret) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;

@@ -8,7 +8,6 @@
 #include <QStyle>
 #include <QtEndian>
 
-
 namespace {
 
 // Entries whose icon is part of the file itself, so two files of the same type differ.

@@ -8,11 +8,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "platform/WindowLayer.h"
-#include "frame/ResidentPlaceholderPage.h"
-#include "resident/TimetablePage.h"
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
+#include "frame/ResidentPlaceholderPage.h"
+#include "platform/WindowLayer.h"
+#include "resident/TimetablePage.h"
 #include "workspace/Workspace.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "workbook/Workbook.h"
 #include "base/FsHelpers.h"
+#include "workbook/Workbook.h"
 
 namespace timetable {
 

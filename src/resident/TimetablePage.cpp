@@ -12,14 +12,14 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "base/FsHelpers.h"
+#include "base/ProfileFile.h"
+#include "frame/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookQueue.h"
-#include "frame/AppContext.h"
-#include "base/FsHelpers.h"
-#include "base/ProfileFile.h"
 #include "workspace/Workspace.h"
 
 using namespace timetable;

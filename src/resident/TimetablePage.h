@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-#include "workbook/UnlockWait.h"
 #include "frame/ResidentPage.h"
 #include "resident/Schedule.h"
+#include "workbook/UnlockWait.h"
 
 struct AppContext;
 class QComboBox;

@@ -21,9 +21,9 @@
 enum class FieldType { Integer = 3, DateTime = 8, Text = 10, Blob = 11 };
 
 struct Field {
-    QString name;        // at most 16 GBK bytes, unique in a table (case-insensitive)
+    QString name;  // at most 16 GBK bytes, unique in a table (case-insensitive)
     FieldType type;
-    int maxLength = 0;   // GBK bytes, Text only (1..1024)
+    int maxLength = 0;  // GBK bytes, Text only (1..1024)
 
     friend bool operator==(const Field&, const Field&) = default;
 };
@@ -44,8 +44,8 @@ public:
     // 1..1024).
     static bool create(const QString& path, const Schema& schema, QString* error = nullptr);
 
-    // Opens a table of ours. Fails (nullptr, error text) when the file is missing, is not one of our
-    // tables (garbage, truncated, empty, other format), or the password does not match.
+    // Opens a table of ours. Fails (nullptr, error text) when the file is missing, is not one of
+    // our tables (garbage, truncated, empty, other format), or the password does not match.
     static std::unique_ptr<Table> open(const QString& path, const QString& password = {},
                                        QString* error = nullptr);
 
@@ -59,21 +59,21 @@ public:
     QString text(int record, const QString& field) const;
     int integer(int record, const QString& field) const;
     QDateTime dateTime(int record, const QString& field) const;
-    Record record(int record) const;   // all fields in schema order
-    QList<Record> readAll() const;     // every record, in table order (a full scan)
+    Record record(int record) const;  // all fields in schema order
+    QList<Record> readAll() const;    // every record, in table order (a full scan)
 
     // Writes: text is cut to the field's limit in GBK bytes at a character boundary.
     bool write(int record, const QString& field, const QVariant& value);
     bool writeRecord(int record, const Record& values);  // the first values.size() fields
     // Values for the first k fields in schema order; the rest are empty text, 0 or no date.
     bool append(const Record& values);
-    bool appendMany(const QList<Record>& records);       // one transaction
-    bool replaceAll(const QList<Record>& records);       // clear + append, one transaction
-    bool remove(int record);                             // the records behind move down
-    bool removeMany(QList<int> records);                 // one transaction
+    bool appendMany(const QList<Record>& records);  // one transaction
+    bool replaceAll(const QList<Record>& records);  // clear + append, one transaction
+    bool remove(int record);                        // the records behind move down
+    bool removeMany(QList<int> records);            // one transaction
     // (positions as before the call; those without a record are skipped and make it false)
     bool clear();
-    bool swap(int a, int b);                             // exchange two records' values
+    bool swap(int a, int b);  // exchange two records' values
 
     // Protects the table with a password (empty: no protection). Re-encrypts every value in one
     // transaction; from then on open() needs the new password.
@@ -88,9 +88,9 @@ private:
 
 // The table schemas of the system.
 namespace schemas {
-const Schema& toolTabs();    // tools/我的工具_子夹.edb
-const Schema& toolItems();   // tools/我的工具_列表框文件.edb
-const Schema& outline();     // 备课管理 tables
+const Schema& toolTabs();   // tools/我的工具_子夹.edb
+const Schema& toolItems();  // tools/我的工具_列表框文件.edb
+const Schema& outline();    // 备课管理 tables
 const Schema& roster();
 const Schema& leave();
 const Schema& memo();

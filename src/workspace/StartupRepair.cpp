@@ -3,9 +3,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "workbook/Workbook.h"
 #include "base/ProfileFile.h"
 #include "store/Store.h"
+#include "workbook/Workbook.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 

@@ -35,12 +35,18 @@ public:
 
     // Often used tables.
     QString toolTabsTable() const { return program(QStringLiteral("tools/我的工具_子夹.edb")); }
-    QString toolItemsTable() const { return program(QStringLiteral("tools/我的工具_列表框文件.edb")); }
+    QString toolItemsTable() const {
+        return program(QStringLiteral("tools/我的工具_列表框文件.edb"));
+    }
     QString rosterTable(const QString& semester) const;
     QString leaveTable(const QString& semester) const;
     QString memoTable() const { return program(QStringLiteral("个人资源/备忘/备忘数据库.edb")); }
-    QString overtimeTable() const { return program(QStringLiteral("个人资源/加班/加班数据库.edb")); }
-    QString vaultTable() const { return program(QStringLiteral("个人资源/密码箱/密码箱数据库.edb")); }
+    QString overtimeTable() const {
+        return program(QStringLiteral("个人资源/加班/加班数据库.edb"));
+    }
+    QString vaultTable() const {
+        return program(QStringLiteral("个人资源/密码箱/密码箱数据库.edb"));
+    }
     QString skinTable() const { return program(QStringLiteral("系统设置/皮肤.edb")); }
 
 private:

@@ -4,11 +4,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "workbook/Workbook.h"
-#include "workspace/AccessPassword.h"
 #include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
 #include "store/Store.h"
+#include "workbook/Workbook.h"
+#include "workspace/AccessPassword.h"
 #include "workspace/Workspace.h"
 
 namespace setup {

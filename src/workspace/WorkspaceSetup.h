@@ -1,8 +1,8 @@
 #pragma once
 
-#include "workspace/AccessPassword.h"
-
 #include <QString>
+
+#include "workspace/AccessPassword.h"
 
 class Workspace;
 

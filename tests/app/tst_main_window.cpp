@@ -11,30 +11,29 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include "platform/HotKey.h"
-#include "platform/WindowLayer.h"
-#include "workbook/Workbook.h"
-#include "workbook/WorkbookQueue.h"
-#include "resident/ResidentWindow.h"
-#include "support/TempWorkspace.h"
-#include "support/TestContext.h"
-#include "support/TestClock.h"
-#include "support/TestPrompter.h"
-#include "support/TestShell.h"
-#include "workspace/AccessPassword.h"
+#include "app/MainWindow.h"
+#include "app/WorkFolderWindow.h"
+#include "base/ProfileFile.h"
 #include "frame/AppContext.h"
 #include "frame/MainPage.h"
-#include "app/MainWindow.h"
-#include "base/ProfileFile.h"
+#include "platform/HotKey.h"
+#include "platform/WindowLayer.h"
+#include "resident/ResidentWindow.h"
 #include "store/Store.h"
-#include "app/WorkFolderWindow.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestContext.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "workbook/Workbook.h"
+#include "workbook/WorkbookQueue.h"
+#include "workspace/AccessPassword.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 
 namespace {
 
 struct Env : TestContext {
-
     // The work-folder window answered with `text` and "保存".
     MainWindow::Options options(bool tray = true, QString text = {}) {
         MainWindow::Options o;

@@ -7,8 +7,8 @@
 #include "classes/RosterImport.h"
 #include "classes/RosterRules.h"
 #include "classes/RosterTable.h"
-#include "support/TempWorkspace.h"
 #include "store/Store.h"
+#include "support/TempWorkspace.h"
 
 using namespace roster;
 

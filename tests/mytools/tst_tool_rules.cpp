@@ -5,14 +5,14 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include "base/FsHelpers.h"
+#include "base/GbkText.h"
 #include "mytools/ToolDrop.h"
 #include "mytools/ToolItems.h"
 #include "mytools/ToolTabs.h"
+#include "store/Store.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPrompter.h"
-#include "base/FsHelpers.h"
-#include "base/GbkText.h"
-#include "store/Store.h"
 #include "workspace/Workspace.h"
 
 namespace {

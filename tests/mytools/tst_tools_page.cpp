@@ -18,17 +18,17 @@
 #include <QUrl>
 #include <QtTest>
 
+#include "base/FsHelpers.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
 #include "mytools/ToolListModel.h"
 #include "mytools/ToolTabs.h"
 #include "mytools/ToolsPage.h"
-#include "workbook/WorkbookQueue.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
-#include "frame/AppContext.h"
-#include "base/FsHelpers.h"
-#include "frame/MainState.h"
+#include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
 
 namespace {

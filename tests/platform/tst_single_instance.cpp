@@ -7,16 +7,16 @@
 #include <QTest>
 #include <QUuid>
 
+#include "app/MainWindow.h"
+#include "frame/AppContext.h"
 #include "platform/SingleInstance.h"
-#include "workbook/WorkbookQueue.h"
 #include "resident/ResidentWindow.h"
 #include "support/TempWorkspace.h"
-#include "support/TestContext.h"
 #include "support/TestClock.h"
+#include "support/TestContext.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
-#include "frame/AppContext.h"
-#include "app/MainWindow.h"
+#include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 

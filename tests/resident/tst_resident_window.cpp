@@ -5,17 +5,17 @@
 #include <QTest>
 #include <QTimer>
 
-#include "platform/WindowLayer.h"
-#include "workbook/WorkbookQueue.h"
-#include "frame/ResidentPage.h"
-#include "resident/ResidentWindow.h"
-#include "support/TempWorkspace.h"
-#include "support/TestContext.h"
-#include "support/TestClock.h"
-#include "support/TestPrompter.h"
-#include "support/TestShell.h"
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
+#include "frame/ResidentPage.h"
+#include "platform/WindowLayer.h"
+#include "resident/ResidentWindow.h"
+#include "support/TempWorkspace.h"
+#include "support/TestClock.h"
+#include "support/TestContext.h"
+#include "support/TestPrompter.h"
+#include "support/TestShell.h"
+#include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 

@@ -4,10 +4,10 @@
 #include <QTest>
 
 #include "TimetableFixtures.h"
+#include "resident/Schedule.h"
 #include "workbook/FileLock.h"
 #include "workbook/UnlockWait.h"
 #include "workbook/Workbook.h"
-#include "resident/Schedule.h"
 
 using namespace timetable;
 

@@ -4,8 +4,8 @@
 #include "TestClock.h"
 #include "TestPrompter.h"
 #include "TestShell.h"
-#include "workbook/WorkbookQueue.h"
 #include "frame/AppContext.h"
+#include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
 
 // The services a page or window works with, all of them test seams over a fresh temporary

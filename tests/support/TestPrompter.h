@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Prompter.h"
-
 #include <QList>
 #include <QQueue>
 #include <QStringList>
 #include <optional>
+
+#include "platform/Prompter.h"
 
 // Records every message and dialog and answers from queues. An empty queue answers Ok (for
 // messages), Cancel (for input boxes) and empty text (for file and folder dialogs).
@@ -32,5 +32,8 @@ public:
 
     QString lastText() const { return messages.isEmpty() ? QString() : messages.last().text; }
     QString lastTitle() const { return messages.isEmpty() ? QString() : messages.last().title; }
-    void reset() { messages.clear(); inputTitles.clear(); }
+    void reset() {
+        messages.clear();
+        inputTitles.clear();
+    }
 };

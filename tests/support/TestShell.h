@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Shell.h"
-
 #include <QStringList>
+
+#include "platform/Shell.h"
 
 // Records what the program asked of the desktop instead of launching anything.
 class TestShell final : public Shell {
@@ -13,8 +13,14 @@ public:
     QString desktop;
     QString startup;
 
-    bool open(const QString& path) override { opened << path; return true; }
-    bool explore(const QString& folder) override { explored << folder; return true; }
+    bool open(const QString& path) override {
+        opened << path;
+        return true;
+    }
+    bool explore(const QString& folder) override {
+        explored << folder;
+        return true;
+    }
     QString desktopFolder() const override { return desktop; }
     QString startupFolder() const override { return startup; }
     void setClipboardText(const QString& text) override { clipboard = text; }

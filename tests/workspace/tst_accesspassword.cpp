@@ -1,7 +1,7 @@
 #include <QtTest>
 
-#include "workspace/AccessPassword.h"
 #include "base/ProfileFile.h"
+#include "workspace/AccessPassword.h"
 
 class AccessPasswordTest : public QObject {
     Q_OBJECT

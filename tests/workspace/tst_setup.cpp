@@ -3,12 +3,12 @@
 #include <QFileInfo>
 #include <QTest>
 
-#include "workbook/Workbook.h"
-#include "support/TempWorkspace.h"
-#include "workspace/AccessPassword.h"
 #include "base/ProfileFile.h"
-#include "workspace/StartupRepair.h"
 #include "store/Store.h"
+#include "support/TempWorkspace.h"
+#include "workbook/Workbook.h"
+#include "workspace/AccessPassword.h"
+#include "workspace/StartupRepair.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"
 
