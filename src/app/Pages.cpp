@@ -6,6 +6,7 @@
 #include "frame/AppContext.h"
 #include "frame/ResidentPlaceholderPage.h"
 #include "mytools/ToolsPage.h"
+#include "resident/MemoPage.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
 #include "workspace/StartupRepair.h"
@@ -44,7 +45,7 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Timetable:
             return new TimetablePage(context, parent);
         case ResidentWindow::Memo:
-            return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
+            return new MemoPage(context, parent);
         case ResidentWindow::Leave:
             return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
         case ResidentWindow::Overtime:

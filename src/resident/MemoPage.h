@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <optional>
+
+#include "frame/ResidentPage.h"
+#include "store/Store.h"
+
+struct AppContext;
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The "备忘" page of the resident window: dated memos, a reminder window before each falls due,
+// and the log of expired memos.
+class MemoPage : public ResidentPage {
+    Q_OBJECT
+public:
+    explicit MemoPage(AppContext& ctx, QWidget* parent = nullptr);
+
+    // The window's creation: the list, then a maintenance pass.
+    void startUp() override;
+    // The hour and minute boxes show the time of day.
+    void pageShown() override;
+    void tick() override { memo_tick(); }
+
+    void refresh_memo_list();
+    void memo_maintenance();
+    void memo_tick();
+    void add_memo();
+    void load_memo();
+    void modify_memo();
+    void delete_memo();
+    void open_expired_log();
+
+    QString logPath() const;
+    int nextDue() const { return m_nextDue; }
+
+signals:
+    // A reminder window was opened (tests and the look of the page follow it).
+    void reminded(QWidget* reminder);
+
+private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    QString tablePath() const;
+    void putCurrentTime();
+    void clearEditor();
+    void fillList(const QList<Record>& memos);
+    int selectedRow() const;
+    void showReminder(const Record& memo);
+    // The editor's values as a record, or nothing when a value does not fit its field.
+    std::optional<Record> editorRecord();
+
+    AppContext& m_ctx;
+    QComboBox* m_subject = nullptr;
+    QDateEdit* m_date = nullptr;
+    QLineEdit* m_hour = nullptr;
+    QLineEdit* m_minute = nullptr;
+    QLineEdit* m_content = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_modify = nullptr;
+    QPushButton* m_delete = nullptr;
+    QPushButton* m_openLog = nullptr;
+    QTreeWidget* m_list = nullptr;
+
+    int m_nextDue = -1;       // next_due
+    Record m_nextDueMemo;     // next_due_memo
+    int m_selectedMemo = -1;  // selected_memo
+    Record m_loadedMemo;      // what load_memo put into the editor, for modify to find again
+    // Memos already shown by a reminder whose log line is still to be written (the log could not
+    // be written); they stay in the table until it can.
+    QList<Record> m_reminded;
+    QDate m_passDate;        // the day of the last maintenance pass
+    qint64 m_lastCheck = 0;  // the second up to which reminder points have been looked at
+    bool m_busy = false;     // a pass or reminder is under way (a message box may be open)
+};

@@ -1,0 +1,418 @@
+// The "备忘" page: commands and their messages, reminders driven by the clock, the expired-memo
+// log.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "base/GbkText.h"
+#include "resident/MemoPage.h"
+#include "resident/MemoRules.h"
+#include "support/TestContext.h"
+#include "workspace/Workspace.h"
+
+namespace {
+
+const QDate kToday(2024, 3, 15);
+QDateTime today(int h, int m, int s = 0) {
+    return QDateTime(kToday, QTime(h, m, s));
+}
+
+struct Env : TestContext {
+    std::unique_ptr<MemoPage> page;
+    Env() {
+        QDir().mkpath(QFileInfo(workspace.memoTable()).path());
+        Table::create(workspace.memoTable(), schemas::memo());
+        clock.set(today(9, 0));
+    }
+    void start() {
+        page = std::make_unique<MemoPage>(context);
+        page->startUp();
+    }
+    template <typename T>
+    T* find(const char* name) const {
+        return page->findChild<T*>(QString::fromUtf8(name));
+    }
+    QTreeWidget* list() const { return find<QTreeWidget>("常驻窗口_备忘_超级列表框_备忘列表"); }
+    QStringList subjects() const {
+        QStringList out;
+        for (int i = 0; i < list()->topLevelItemCount(); ++i)
+            out << list()->topLevelItem(i)->text(1);
+        return out;
+    }
+    // Through the editor and "添加", as a user does.
+    void add(const QString& subject, const QDate& day, const QString& hour, const QString& minute,
+             const QString& content = QStringLiteral("内容")) {
+        find<QComboBox>("常驻窗口_备忘_组合框_主题")->setEditText(subject);
+        find<QDateEdit>("常驻窗口_备忘_日期框_日期")->setDate(day);
+        find<QLineEdit>("常驻窗口_备忘_编辑框_时")->setText(hour);
+        find<QLineEdit>("常驻窗口_备忘_编辑框_分")->setText(minute);
+        find<QLineEdit>("常驻窗口_备忘_编辑框_内容")->setText(content);
+        find<QPushButton>("常驻窗口_备忘_超级按钮_添加备忘")->click();
+    }
+    // Records put straight into the table, as an earlier run left them.
+    void store(const QList<Record>& memos) {
+        auto table = Table::open(workspace.memoTable());
+        QVERIFY(table);
+        QVERIFY(table->appendMany(memos));
+    }
+    void select(int row) {
+        list()->clearSelection();
+        if (row >= 0) list()->topLevelItem(row)->setSelected(true);
+    }
+    QString log() const {
+        QFile f(page->logPath());
+        return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+    }
+};
+
+Record memoOf(const QString& subject, const QDate& day, const QString& hour,
+              const QString& minute) {
+    return memo::make(subject, day, hour, minute, QStringLiteral("内容"));
+}
+
+}  // namespace
+
+class MemoPageTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void controls();
+    void startUpLogsWhatWasMissed();
+    void addShowsTheListAndResetsTheEditor();
+    void remindsOnceAtTheFirstPointAhead_data();
+    void remindsOnceAtTheFirstPointAhead();
+    void lateTickStillRemindsOnce();
+    void equalTimesFollowOneAnother();
+    void newDayBringsItsMemos();
+    void freshLogHasItsHeadAndExactLines();
+    void modifyWritesTheLoadedMemo();
+    void deleteWritesNothingToTheLog();
+    void messages();
+    void textLongerThanItsFieldIsRefused();
+    void unwritableLogKeepsTheMemo();
+    void openLogGoesThroughTheShell();
+};
+
+void MemoPageTest::controls() {
+    Env env;
+    env.start();
+    auto* subject = env.find<QComboBox>("常驻窗口_备忘_组合框_主题");
+    QVERIFY(subject && subject->isEditable());
+    QCOMPARE(subject->count(), 4);
+    QCOMPARE(subject->itemText(3), QStringLiteral("考务会"));
+    QVERIFY(subject->currentText().isEmpty());
+    for (const char* name : {"常驻窗口_备忘_日期框_日期", "常驻窗口_备忘_编辑框_时",
+                             "常驻窗口_备忘_编辑框_分", "常驻窗口_备忘_编辑框_内容"})
+        QVERIFY2(env.find<QWidget>(name), name);
+    const QStringList buttons = {"添加", "修改", "删除", "打开过期备忘"};
+    const char* names[] = {"常驻窗口_备忘_超级按钮_添加备忘", "常驻窗口_备忘_超级按钮_修改备忘",
+                           "常驻窗口_备忘_超级按钮_删除备忘",
+                           "常驻窗口_备忘_超级按钮_打开过期备忘"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = env.find<QPushButton>(names[i]);
+        QVERIFY2(b, names[i]);
+        QCOMPARE(b->text(), buttons[i]);
+        QCOMPARE(b->isEnabled(), i != 1);
+    }
+    QCOMPARE(env.list()->headerItem()->text(2), QStringLiteral("时间"));
+    QCOMPARE(env.list()->columnCount(), 4);
+
+    env.clock.set(today(7, 5));
+    env.page->pageShown();
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_时")->text(), QStringLiteral("7"));
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_分")->text(), QStringLiteral("5"));
+}
+
+void MemoPageTest::startUpLogsWhatWasMissed() {
+    Env env;
+    env.store({memoOf("昨天", kToday.addDays(-1), "10", "0"), memoOf("早上", kToday, "8", "0"),
+               memoOf("此刻", kToday, "9", "0"), memoOf("下午", kToday, "15", "30"),
+               memoOf("明天", kToday.addDays(1), "8", "0")});
+    env.start();
+    QCOMPARE(env.subjects(), (QStringList{"下午", "明天"}));
+    QCOMPARE(env.list()->topLevelItem(0)->text(0), QStringLiteral("1"));
+    QCOMPARE(env.list()->topLevelItem(0)->text(2), QStringLiteral("2024年3月15日15时30分"));
+    QCOMPARE(env.page->nextDue(), 15 * 3600 + 30 * 60);
+    const QString log = env.log();
+    QCOMPARE(log.count(QStringLiteral("非正常提醒删除")), 3);
+    QVERIFY(log.indexOf("主题：昨天") < log.indexOf("主题：早上"));
+    QVERIFY(log.indexOf("主题：早上") < log.indexOf("主题：此刻"));
+    QVERIFY(!log.contains("下午") && !log.contains("明天"));
+}
+
+void MemoPageTest::addShowsTheListAndResetsTheEditor() {
+    Env env;
+    env.start();
+    env.clock.set(today(9, 7, 30));
+    env.add(QStringLiteral("巡河巡塘"), kToday.addDays(2), QString(), QStringLiteral("45"));
+    QCOMPARE(env.subjects(), QStringList{"巡河巡塘"});
+    // An empty hour takes the current one.
+    QCOMPARE(env.list()->topLevelItem(0)->text(2), QStringLiteral("2024年3月17日9时45分"));
+    QVERIFY(env.find<QComboBox>("常驻窗口_备忘_组合框_主题")->currentText().isEmpty());
+    QVERIFY(env.find<QLineEdit>("常驻窗口_备忘_编辑框_内容")->text().isEmpty());
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_时")->text(), QStringLiteral("9"));
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_分")->text(), QStringLiteral("7"));
+    QCOMPARE(env.find<QDateEdit>("常驻窗口_备忘_日期框_日期")->date(), kToday.addDays(2));
+    const auto table = Table::open(env.workspace.memoTable());
+    QCOMPARE(table->dateTime(1, QStringLiteral("日期")), QDateTime(kToday.addDays(2), QTime(0, 0)));
+}
+
+void MemoPageTest::remindsOnceAtTheFirstPointAhead_data() {
+    QTest::addColumn<QDateTime>("addedAt");
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QDateTime>("remindedAt");
+    QTest::newRow("30 minutes ahead: 10 minutes before") << today(9, 0) << "9"
+                                                         << "30" << today(9, 20);
+    QTest::newRow("5 minutes ahead: 1 minute before") << today(9, 0) << "9"
+                                                      << "5" << today(9, 4);
+    QTest::newRow("30 seconds ahead: at its time") << today(9, 0, 30) << "9"
+                                                   << "1" << today(9, 1);
+}
+
+void MemoPageTest::remindsOnceAtTheFirstPointAhead() {
+    QFETCH(QDateTime, addedAt);
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QDateTime, remindedAt);
+    Env env;
+    env.clock.set(addedAt);
+    env.start();
+    env.add(QStringLiteral("班主任会"), kToday, hour, minute, QStringLiteral("带上成绩单"));
+    QCOMPARE(env.subjects(), QStringList{"班主任会"});
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    QDateTime firstAt;
+    while (env.clock.now() < today(9, 40)) {
+        env.clock.advance(1);
+        env.page->tick();
+        if (!firstAt.isValid() && reminders.count() == 1) firstAt = env.clock.now();
+    }
+    QCOMPARE(reminders.count(), 1);
+    QCOMPARE(firstAt, remindedAt);
+    QVERIFY(env.subjects().isEmpty());
+
+    auto* reminder = reminders.first().first().value<QWidget*>();
+    QCOMPARE(reminder->windowTitle(), QStringLiteral("备忘到时提醒"));
+    QCOMPARE(reminder->size(), QSize(255, 326));
+    QVERIFY(reminder->isVisible());
+    auto text = [reminder](const char* name) {
+        return reminder->findChild<QLineEdit*>(QString::fromUtf8(name))->text();
+    };
+    QCOMPARE(text("编辑框_备忘到时_主题"), QStringLiteral("班主任会"));
+    QCOMPARE(text("编辑框_备忘到时_时"), hour);
+    QCOMPARE(text("编辑框_备忘到时_分"), minute);
+    QCOMPARE(
+        reminder->findChild<QPlainTextEdit*>(QStringLiteral("编辑框_备忘到时_内容"))->toPlainText(),
+        QStringLiteral("带上成绩单"));
+    QVERIFY(env.log().endsWith(QStringLiteral("㊣正常提醒◥█▇▆▅▄▃▂▁主题：班主任会   日期时间："
+                                              "2024年3月15日%1时%2分   备忘内容：带上成绩单\r\n")
+                                   .arg(hour, minute)));
+    QVERIFY(!env.log().contains(QStringLiteral("非正常")));
+
+    // Closing it shows the list as the table has it.
+    env.store({memoOf("新的", kToday.addDays(1), "8", "0")});
+    reminder->close();
+    QCOMPARE(env.subjects(), QStringList{"新的"});
+}
+
+void MemoPageTest::lateTickStillRemindsOnce() {
+    Env env;
+    env.clock.set(today(8, 0));
+    env.start();
+    env.add(QStringLiteral("考务会"), kToday, "9", "10");
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    env.clock.set(today(8, 59, 58));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 0);
+    // The machine was busy: the tick of 9:00:00 comes at 9:00:03.
+    env.clock.set(today(9, 0, 3));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 1);
+    for (int i = 0; i < 15 * 60; ++i) {
+        env.clock.advance(1);
+        env.page->tick();
+    }
+    QCOMPARE(reminders.count(), 1);
+    QCOMPARE(env.log().count(QStringLiteral("正常提醒")), 1);
+
+    // Asleep over two reminder points: one reminder.
+    env.add(QStringLiteral("班主任会"), kToday, "10", "0");
+    env.clock.set(today(9, 59, 30));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 2);
+    env.clock.set(today(10, 0, 30));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 2);
+    QVERIFY(env.subjects().isEmpty());
+}
+
+void MemoPageTest::equalTimesFollowOneAnother() {
+    Env env;
+    env.clock.set(today(8, 0));
+    env.start();
+    env.add(QStringLiteral("第一"), kToday, "9", "0");
+    env.add(QStringLiteral("第二"), kToday, "9", "0");
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    QList<QDateTime> at;
+    while (env.clock.now() < today(9, 1)) {
+        env.clock.advance(1);
+        env.page->tick();
+        if (reminders.count() > at.size()) at << env.clock.now();
+    }
+    QCOMPARE(at, (QList<QDateTime>{today(8, 50), today(8, 59)}));
+    const QString log = env.log();
+    QVERIFY(log.indexOf("主题：第一") < log.indexOf("主题：第二"));
+}
+
+void MemoPageTest::newDayBringsItsMemos() {
+    Env env;
+    env.clock.set(today(23, 59, 59));
+    env.start();
+    env.add(QStringLiteral("早读"), kToday.addDays(1), "0", "20");
+    QCOMPARE(env.page->nextDue(), -1);
+    env.clock.set(QDateTime(kToday.addDays(1), QTime(0, 0, 1)));
+    env.page->tick();
+    QCOMPARE(env.page->nextDue(), 20 * 60);
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    env.clock.set(QDateTime(kToday.addDays(1), QTime(0, 10)));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 1);
+}
+
+void MemoPageTest::freshLogHasItsHeadAndExactLines() {
+    Env env;
+    env.start();
+    QFile::remove(env.page->logPath());
+    env.clock.set(today(10, 0));
+    env.add(QStringLiteral("学校点评会"), kToday, "9", "30", QStringLiteral("第三周"));
+    env.add(QStringLiteral("考务会"), kToday, "10", "10", QStringLiteral("监考"));
+    env.clock.set(today(10, 9));
+    env.page->tick();
+    QFile file(env.page->logPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray expected =
+        gbk::encode(QStringLiteral("开始：") +
+                    QStringLiteral("▁▂▃▄▅▆▇█◤非正常提醒删除◥█▇▆▅▄▃▂▁主题：学校点评会   日期时间："
+                                   "2024年3月15日9时30分   备忘内容：第三周\r\n") +
+                    QStringLiteral("▁▂▃▄▅▆▇█◤㊣正常提醒◥█▇▆▅▄▃▂▁主题：考务会   日期时间："
+                                   "2024年3月15日10时10分   备忘内容：监考\r\n"));
+    QCOMPARE(file.readAll(), expected);
+    QVERIFY(!QFile::exists(QFileInfo(env.page->logPath()).dir().filePath("过期备忘数据库.jpg")));
+}
+
+void MemoPageTest::modifyWritesTheLoadedMemo() {
+    Env env;
+    env.clock.set(today(8, 0));
+    env.start();
+    env.add(QStringLiteral("甲"), kToday, "9", "0");
+    env.add(QStringLiteral("乙"), kToday.addDays(1), "9", "0");
+    env.select(1);
+    env.page->load_memo();
+    QCOMPARE(env.find<QComboBox>("常驻窗口_备忘_组合框_主题")->currentText(), QStringLiteral("乙"));
+    QCOMPARE(env.find<QDateEdit>("常驻窗口_备忘_日期框_日期")->date(), kToday.addDays(1));
+    auto* modify = env.find<QPushButton>("常驻窗口_备忘_超级按钮_修改备忘");
+    QVERIFY(modify->isEnabled());
+    // A reminder takes "甲" away meanwhile: "乙" moves up a row, and still gets the change.
+    env.clock.set(today(8, 50));
+    env.page->tick();
+    QCOMPARE(env.subjects(), QStringList{"乙"});
+    env.find<QLineEdit>("常驻窗口_备忘_编辑框_内容")->setText(QStringLiteral("改过"));
+    modify->click();
+    QVERIFY(!modify->isEnabled());
+    const auto table = Table::open(env.workspace.memoTable());
+    QCOMPARE(table->count(), 1);
+    QCOMPARE(table->text(1, QStringLiteral("备忘内容")), QStringLiteral("改过"));
+    QCOMPARE(table->text(1, QStringLiteral("主题")), QStringLiteral("乙"));
+}
+
+void MemoPageTest::deleteWritesNothingToTheLog() {
+    Env env;
+    env.start();
+    env.add(QStringLiteral("甲"), kToday, "11", "0");
+    env.add(QStringLiteral("乙"), kToday, "12", "0");
+    const QString before = env.log();
+    env.select(0);
+    env.find<QPushButton>("常驻窗口_备忘_超级按钮_删除备忘")->click();
+    QCOMPARE(env.subjects(), QStringList{"乙"});
+    QCOMPARE(env.log(), before);
+    QVERIFY(env.prompter.messages.isEmpty());
+    QCOMPARE(env.page->nextDue(), 12 * 3600);
+}
+
+void MemoPageTest::messages() {
+    Env env;
+    env.start();
+    env.add(QString(), kToday, "11", "0");
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("请输入或选择备忘主题"));
+    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("信息："));
+    QVERIFY(env.subjects().isEmpty());
+
+    env.find<QPushButton>("常驻窗口_备忘_超级按钮_删除备忘")->click();
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("请先选择一个要删除的备忘！"));
+
+    env.add(QStringLiteral("甲"), kToday, "11", "0");
+    env.select(-1);
+    QTest::mouseClick(env.list()->viewport(), Qt::LeftButton, {}, QPoint(5, 200));
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("请先选择一个要修改的备忘！"));
+    env.page->modify_memo();
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("请先选择一个要修改的备忘！"));
+    QCOMPARE(env.prompter.messages.size(), 4);
+}
+
+void MemoPageTest::textLongerThanItsFieldIsRefused() {
+    Env env;
+    env.start();
+    env.add(QStringLiteral("甲"), kToday, "123", "0");
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("“备忘时”最长2个字节")));
+    env.add(QStringLiteral("甲"), kToday, "11", "0", QString(128, QChar(u'字')));
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("“备忘内容”最长255个字节")));
+    QVERIFY(env.subjects().isEmpty());
+    // Nothing the user typed is lost.
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_内容")->text().size(), 128);
+}
+
+void MemoPageTest::unwritableLogKeepsTheMemo() {
+    Env env;
+    env.clock.set(today(8, 0));
+    env.start();
+    env.add(QStringLiteral("甲"), kToday, "9", "0");
+    QFile::remove(env.page->logPath());
+    QVERIFY(QDir().mkpath(env.page->logPath()));  // a folder where the file should be
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    env.clock.set(today(8, 50));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 1);
+    QCOMPARE(env.subjects(), QStringList{"甲"});
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("无法写入")));
+    // Not reminded again at the following points; logged and removed once the log can be written.
+    for (int i = 0; i < 20 * 60; ++i) {
+        env.clock.advance(1);
+        env.page->tick();
+    }
+    QCOMPARE(reminders.count(), 1);
+    QVERIFY(QDir().rmdir(env.page->logPath()));
+    env.add(QStringLiteral("乙"), kToday.addDays(1), "9", "0");
+    QCOMPARE(env.subjects(), QStringList{"乙"});
+    QVERIFY(env.log().contains(QStringLiteral("正常提醒◥█▇▆▅▄▃▂▁主题：甲")));
+    QVERIFY(!env.log().contains(QStringLiteral("非正常")));
+}
+
+void MemoPageTest::openLogGoesThroughTheShell() {
+    Env env;
+    env.start();
+    QFile::remove(env.page->logPath());
+    env.find<QPushButton>("常驻窗口_备忘_超级按钮_打开过期备忘")->click();
+    QCOMPARE(env.shell.opened, QStringList{env.page->logPath()});
+    QCOMPARE(env.log(), QStringLiteral("开始："));
+}
+
+QTEST_MAIN(MemoPageTest)
+#include "tst_memo_page.moc"
