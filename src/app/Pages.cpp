@@ -7,6 +7,7 @@
 #include "frame/ResidentPlaceholderPage.h"
 #include "mytools/ToolsPage.h"
 #include "resident/MemoPage.h"
+#include "resident/OvertimePage.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
 #include "workspace/StartupRepair.h"
@@ -49,7 +50,7 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Leave:
             return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
         case ResidentWindow::Overtime:
-            return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
+            return new OvertimePage(context, parent);
         case ResidentWindow::Vault:
             return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
     }

@@ -1,12 +1,17 @@
 // ZEVRIN_BENCH_GUI
-// memo_tick_1k_us: one tick of the memo page's one-second timer with 1,000 memos in the table,
-// none of them due: what the resident window costs every second while nothing happens.
+// Resident window pages:
+//   memo_tick_1k_us: one tick of the memo page's one-second timer with 1,000 memos in the table,
+//   none of them due: what the resident window costs every second while nothing happens.
+//   overtime_list_fill_10k_ms: the overtime list's full view of 10,000 entries, read from the
+//   table, filled, laid out and painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <optional>
 
@@ -16,6 +21,7 @@
 #include "platform/Shell.h"
 #include "resident/MemoPage.h"
 #include "resident/MemoRules.h"
+#include "resident/OvertimePage.h"
 #include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
 
@@ -41,14 +47,20 @@ public:
     void setClipboardText(const QString&) override {}
 };
 
-void memo_tick_1k_us(benchmark::State& state) {
+struct Services {
     QTemporaryDir dir;
-    Workspace ws(dir.path() + QStringLiteral("/program"));
+    Workspace ws{dir.path() + QStringLiteral("/program")};
     SilentPrompter prompter;
     SystemClock clock;
     NoShell shell;
     WorkbookQueue queue;
     AppContext ctx{ws, prompter, clock, shell, queue};
+};
+
+void memo_tick_1k_us(benchmark::State& state) {
+    Services s;
+    Workspace& ws = s.ws;
+    AppContext& ctx = s.ctx;
 
     QDir().mkpath(QFileInfo(ws.memoTable()).path());
     Table::create(ws.memoTable(), schemas::memo());
@@ -73,9 +85,43 @@ void memo_tick_1k_us(benchmark::State& state) {
 }
 BENCHMARK(memo_tick_1k_us)->Unit(benchmark::kMicrosecond);
 
+void overtime_list_fill_10k_ms(benchmark::State& state) {
+    Services s;
+    const QString table = s.ws.overtimeTable();
+    QDir().mkpath(QFileInfo(table).path());
+    Table::create(table, schemas::overtime());
+    QList<Record> entries;
+    const QDate first(2024, 1, 1);
+    for (int i = 0; i < 10000; ++i) {
+        std::array<bool, overtime::kPeriodCount> ticked{};
+        ticked[i % 8] = ticked[8 + i % 4] = true;
+        entries << overtime::make(first.addDays(i % 730), overtime::kindEntries().at(i % 2), ticked,
+                                  QStringLiteral("全体学生"),
+                                  QStringLiteral("第%1周").arg(i % 20 + 1));
+    }
+    if (!Table::open(table)->appendMany(entries)) {
+        state.SkipWithError("entries not stored");
+        return;
+    }
+    OvertimePage page(s.ctx);
+    page.resize(592, 480);
+    page.show();
+    page.startUp();
+    auto* list = page.list();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        page.refresh_overtime_list();
+        QCoreApplication::processEvents();  // the view lays its rows out
+        list->viewport()->repaint();        // and paints what is visible
+    }
+    if (list->model()->rowCount() != 10000) state.SkipWithError("entries not listed");
+}
+BENCHMARK(overtime_list_fill_10k_ms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
