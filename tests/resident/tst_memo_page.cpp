@@ -92,6 +92,7 @@ private slots:
     void lateTickStillRemindsOnce();
     void equalTimesFollowOneAnother();
     void newDayBringsItsMemos();
+    void idleTickLeavesTheFilesAlone();
     void freshLogHasItsHeadAndExactLines();
     void modifyWritesTheLoadedMemo();
     void deleteWritesNothingToTheLog();
@@ -285,6 +286,20 @@ void MemoPageTest::newDayBringsItsMemos() {
     env.clock.set(QDateTime(kToday.addDays(1), QTime(0, 10)));
     env.page->tick();
     QCOMPARE(reminders.count(), 1);
+}
+
+void MemoPageTest::idleTickLeavesTheFilesAlone() {
+    Env env;
+    env.start();
+    env.add(QStringLiteral("甲"), kToday, "11", "0");
+    // A pass would make the log again; a tick with nothing due must not even look.
+    QVERIFY(QFile::remove(env.page->logPath()));
+    for (int i = 0; i < 120; ++i) {
+        env.clock.advance(1);
+        env.page->tick();
+    }
+    QVERIFY(!QFile::exists(env.page->logPath()));
+    QCOMPARE(env.subjects(), QStringList{"甲"});
 }
 
 void MemoPageTest::freshLogHasItsHeadAndExactLines() {
