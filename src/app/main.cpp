@@ -43,7 +43,9 @@ int main(int argc, char* argv[]) {
     WorkbookQueue workbooks;
     AppContext context{workspace, prompter, clock, shell, workbooks};
 
-    MainWindow window(context);
+    MainWindowOptions options;
+    devhooks::adjustOptions(options);
+    MainWindow window(context, std::move(options));
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &MainWindow::bringForward);
     if (!window.startUp()) return 0;

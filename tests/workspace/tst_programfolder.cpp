@@ -17,6 +17,7 @@ private slots:
     void writableExecutableFolderIsPortable();
     void readOnlyExecutableFolderUsesUserData();
     void readOnlySetUpCopyIsNotAbandoned();
+    void installedLayoutUsesUserDataEvenWhenWritable();
 
 private:
     // A folder that cannot be written even by root: a read-only bind mount of a fresh folder.
@@ -79,6 +80,19 @@ void ProgramFolderTest::readOnlySetUpCopyIsNotAbandoned() {
     QVERIFY(!QFileInfo::exists(data.path() + "/Zevrin2.1"));
     QCOMPARE(QFileInfo(exe.path() + "/初始化.ini").size(), qint64(settings.size()));
     cleanup();
+}
+
+void ProgramFolderTest::installedLayoutUsesUserDataEvenWhenWritable() {
+    // <prefix>/bin and <prefix>/share/metainfo: what the package installs (an administrator can
+    // write into /usr/bin, and must not get configuration files there).
+    QTemporaryDir prefix, data;
+    QVERIFY(QDir().mkpath(prefix.path() + "/bin") && QDir().mkpath(prefix.path() + "/share/metainfo"));
+    QFile meta(prefix.path() + "/share/metainfo/org.zevrin.Zevrin21.metainfo.xml");
+    QVERIFY(meta.open(QIODevice::WriteOnly));
+    meta.close();
+    const auto choice = programfolder::choose(prefix.path() + "/bin", data.path() + "/Zevrin2.1");
+    QCOMPARE(choice.folder, data.path() + "/Zevrin2.1");
+    QVERIFY(!choice.portable);
 }
 
 QTEST_GUILESS_MAIN(ProgramFolderTest)
