@@ -251,7 +251,10 @@ bool SectionFiles::rename(int row, const QString& typed) const {
     if (!t || row < 0 || row >= t->count()) return false;
     const QString oldPath = realPath(t->text(row + 1, QStringLiteral("四级")));
     if (!isDirectlyInside(oldPath, m_folder)) return false;
-    const QString newPath = m_folder + u'/' + typed + fs::extension(oldPath);
+    const QString ext = fs::extension(oldPath);
+    // The typed text is one name: a separator or ".." would carry the entry out of the section.
+    if (!fs::isSafeName(typed + ext) || !fs::isSafeName(typed)) return false;
+    const QString newPath = m_folder + u'/' + typed + ext;
     if (!fs::validatedRename(oldPath, newPath)) return false;
     t->write(row + 1, QStringLiteral("四级"), storedPath(newPath));
     return true;
