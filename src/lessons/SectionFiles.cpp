@@ -330,7 +330,9 @@ QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ct
         const QString source = normalized(raw);
         if (source.isEmpty() || !present(source)) continue;
         if (ctrl) {
-            const QString name = fs::fileName(source, false);
+            // A folder keeps its whole name: "v1.2" is no file "v1" of type ".2".
+            const QString name =
+                QFileInfo(source).isDir() ? fs::fileName(source, true) : fs::fileName(source, false);
             if (name.isEmpty()) continue;
             const QString destination = folder + u'/' + name + QStringLiteral(".lnk");
             if (samePath(source, destination)) continue;

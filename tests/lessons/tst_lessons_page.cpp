@@ -1,5 +1,6 @@
 // The page "备课管理" on the offscreen platform: start-up with the saved selection, the outline's
 // operations with their dialogs and messages, and the file list's operations, drops included.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -495,6 +496,37 @@ private slots:
         m_page->renameEntry();
         QCOMPARE(shown(), QStringList({"a", "教案"}));
         QVERIFY(QFileInfo::exists(sectionFolder() + QStringLiteral("/教案.txt")));
+    }
+
+    void mouseOnTheOutline() {
+        // An empty outline: a double click asks for the first book.
+        type(kBook);
+        QTest::mouseDClick(toolBox(), Qt::LeftButton, {}, QPoint(20, 20));
+        QTRY_COMPARE(toolBox()->count(), 1);
+        QCOMPARE(prompter().inputTitles, QStringList{"添加新书本名"});
+        QCOMPARE(m_page->currentBook(), 0);
+        type(QStringLiteral("数学"));
+        m_page->addBook();
+        type(kChapter);
+        m_page->addChapter();  // to the current book, the first one
+        QCOMPARE(chapterTexts(0), QStringList{kChapter});
+        prompter().reset();
+        m_page->show();
+
+        // A click on a group header selects that book; on a chapter item, that chapter.
+        QList<QAbstractButton*> headers;
+        for (auto* b : toolBox()->findChildren<QAbstractButton*>())
+            if (b->text() == QStringLiteral("数学")) headers << b;
+        QCOMPARE(headers.size(), 1);
+        QTest::mouseClick(headers.first(), Qt::LeftButton);
+        QCOMPARE(m_page->currentBook(), 1);
+        QCOMPARE(m_page->currentChapter(), -1);
+        QTest::mouseDClick(toolBox(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCoreApplication::processEvents();
+        QVERIFY(prompter().inputTitles.isEmpty());  // with books present, nothing happens
+
+        m_page->selectBook(0);
+        QCOMPARE(m_page->currentChapter(), 0);  // a book's first chapter comes with it
     }
 
     void menusCarryTheirItems() {
