@@ -7,8 +7,8 @@
 #include "lessons/SectionFiles.h"
 #include "platform/ShellIcons.h"
 
-// The rows of "备课管理_超级列表框_课件": the name under its 32 x 32 shell icon. Icons are looked up
-// only for rows that are painted, so a section of thousands of files fills at once.
+// The rows of "备课管理_超级列表框_课件": the name under its 32 x 32 shell icon. Icons are looked
+// up only for rows that are painted, so a section of thousands of files fills at once.
 class LessonFileModel : public QAbstractListModel {
     Q_OBJECT
 public:

@@ -54,9 +54,21 @@ bool removeInside(const QString& path, const QString& area) {
 QString stepAside(const QString& path, const QString& area) {
     const QFileInfo fi(path);
     if (!present(fi) || !isInsideArea(path, area)) return {};
-    const QString aside = fi.path() + QStringLiteral("/.~deleted-") +
+    // At the top of the area, where the next start finds what an ended program left behind.
+    const QString aside = QDir::cleanPath(QDir::fromNativeSeparators(area)) + u'/' + kAsidePrefix +
                           QUuid::createUuid().toString(QUuid::WithoutBraces);
     return QDir().rename(path, aside) ? aside : path;
+}
+
+QStringList leftAside(const QString& area) {
+    QStringList out;
+    if (area.isEmpty()) return out;
+    const QString base = QDir::cleanPath(QDir::fromNativeSeparators(area));
+    const QStringList names =
+        QDir(base).entryList({kAsidePrefix + u'*'},
+                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) out << base + u'/' + name;
+    return out;
 }
 
 bool moveToTrash(const QString& path) {

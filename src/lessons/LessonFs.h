@@ -18,11 +18,16 @@ bool isInsideArea(const QString& path, const QString& area);
 // Gives whether nothing is left at the path.
 bool removeInside(const QString& path, const QString& area);
 
-// Renames the entry to a hidden name in its own folder, so that its name is free at once while the
-// content goes away later (a big folder takes its time). Gives the new path, or the old one when
-// the entry could not be moved (it is then removed where it is), or empty when the path is not
+inline const QString kAsidePrefix = QStringLiteral(".~deleted-");
+
+// Renames the entry to a hidden name at the top of `area`, so that its name is free at once while
+// the content goes away later (a big folder takes its time). Gives the new path, or the old one
+// when the entry could not be moved (it is then removed where it is), or empty when the path is not
 // inside `area` or does not exist.
 QString stepAside(const QString& path, const QString& area);
+
+// Entries moved aside whose removal an ended program did not finish.
+QStringList leftAside(const QString& area);
 
 // Moves a file or folder to the desktop's trash; false where there is none or the move failed.
 using TrashFn = std::function<bool(const QString& path)>;

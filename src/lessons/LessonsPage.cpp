@@ -43,8 +43,8 @@ const QString kInvalidName = QStringLiteral("无效的名称！");
 const QString kNotSaved =
     QStringLiteral("备课管理的表格无法写入，什么都没有改变。请检查程序文件夹是否可以写入！");
 
-// "备课管理_拖放对象_课件": takes local files and folders dropped on the list. The drop is handed on
-// after the drag has ended, so the questions it may ask never hold the file manager's drag.
+// "备课管理_拖放对象_课件": takes local files and folders dropped on the list. The drop is handed
+// on after the drag has ended, so the questions it may ask never hold the file manager's drag.
 class LessonDropTarget : public QObject {
 public:
     using DropFn = std::function<void(const QStringList&, bool)>;
@@ -121,9 +121,8 @@ void LessonsPage::buildOutlineWidgets() {
     m_sections->setContextMenuPolicy(Qt::CustomContextMenu);
     m_sections->setMinimumContentsLength(16);
     connect(m_sections, &QComboBox::activated, this, &LessonsPage::selectSection);
-    connect(m_sections, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
-        m_sectionMenu->exec(m_sections->mapToGlobal(pos));
-    });
+    connect(m_sections, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_sectionMenu->exec(m_sections->mapToGlobal(pos)); });
 
     m_list->setObjectName(QStringLiteral("备课管理_超级列表框_课件"));
     m_list->setModel(m_model);
@@ -140,9 +139,8 @@ void LessonsPage::buildOutlineWidgets() {
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_list, &QListView::customContextMenuRequested, this, [this](const QPoint& pos) {
-        m_fileMenu->exec(m_list->viewport()->mapToGlobal(pos));
-    });
+    connect(m_list, &QListView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_fileMenu->exec(m_list->viewport()->mapToGlobal(pos)); });
     connect(m_list, &QListView::doubleClicked, this, [this] { openEntry(); });
     // The keys a file manager has taught everyone: Enter opens, F2 renames, Delete deletes.
     const auto addKey = [this](const QKeySequence& key, void (LessonsPage::*slot)()) {
@@ -222,9 +220,14 @@ QListWidget* LessonsPage::addBookGroup(const lessons::Book& book) {
     chapters->setFrameShape(QFrame::NoFrame);
     chapters->addItems(book.chapters);
     chapters->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(chapters, &QListWidget::itemClicked, this, [this, chapters](QListWidgetItem* item) {
-        selectChapter(m_toolBox->indexOf(chapters), chapters->row(item));
-    });
+    // A click or the arrow keys: the chapter that becomes current is the selected one.
+    const auto choose = [this, chapters](int row) {
+        const int book = m_toolBox->indexOf(chapters);
+        if (row >= 0 && (book != m_book || row != m_chapter)) selectChapter(book, row);
+    };
+    connect(chapters, &QListWidget::currentRowChanged, this, choose);
+    connect(chapters, &QListWidget::itemClicked, this,
+            [chapters, choose](QListWidgetItem* item) { choose(chapters->row(item)); });
     connect(chapters, &QWidget::customContextMenuRequested, this,
             [this, chapters](const QPoint& pos) { showOutlineMenu(chapters, pos); });
     {
@@ -342,21 +345,20 @@ void LessonsPage::startUp() {
     fillSections();
     {
         const QSignalBlocker block(m_sections);
-        m_sections->setCurrentIndex(saved.section >= 0 && saved.section < m_sections->count()
-                                        ? saved.section
-                                        : -1);
+        m_sections->setCurrentIndex(
+            saved.section >= 0 && saved.section < m_sections->count() ? saved.section : -1);
     }
     showSelection();
     clearFiles();
+    removeInBackground(m_outline.leftAside());
 }
 
 void LessonsPage::pageShown() {
     const QString book = m_outline.bookName(m_book);
     const QString chapter = m_outline.chapterName(m_book, m_chapter);
-    m_state.currentFolder =
-        currentSection() >= 0
-            ? m_outline.sectionFolder(book, chapter, m_sections->currentText())
-            : QString();
+    m_state.currentFolder = currentSection() >= 0
+                                ? m_outline.sectionFolder(book, chapter, m_sections->currentText())
+                                : QString();
     m_state.currentListTable = m_outline.sectionsTable();
     m_state.rosterWorkbookPath.clear();
     showSection();
@@ -599,10 +601,10 @@ void LessonsPage::deleteBook() {
         return;
     }
     const QString book = m_outline.bookName(m_book);
-    if (m_ctx.prompter.message(QStringLiteral("确定要删除《") + book +
-                                   QStringLiteral("》此书！删除后不可恢复！"),
-                               Prompter::kDefaultTitle, Prompter::Buttons::YesNoCancel,
-                               Prompter::Icon::Warning) != Prompter::Answer::Yes)
+    if (m_ctx.prompter.message(
+            QStringLiteral("确定要删除《") + book + QStringLiteral("》此书！删除后不可恢复！"),
+            Prompter::kDefaultTitle, Prompter::Buttons::YesNoCancel,
+            Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     if (m_busy) return;
     QStringList doomed;
@@ -785,9 +787,9 @@ void LessonsPage::renameEntry() {
     if (!haveFileSelection()) return;
     const int row = selectedRow();
     if (row >= m_model->rowCount()) return;
-    const auto typed = m_ctx.prompter.input(QStringLiteral("重命名文件"),
-                                            QStringLiteral("输入新的文件名"),
-                                            m_model->rows().at(row).caption);
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("重命名文件"), QStringLiteral("输入新的文件名"),
+                             m_model->rows().at(row).caption);
     if (!typed) return;
     if (currentFiles().rename(row, *typed)) {
         showSection();
@@ -814,16 +816,16 @@ void LessonsPage::deleteEntries() {
             const QString question =
                 QStringLiteral("以下文件无法移到回收站，要永久删除吗？删除后不可恢复！\n\n") +
                 names.join(u'\n');
-            if (m_ctx.prompter.message(question, Prompter::kDefaultTitle,
-                                       Prompter::Buttons::YesNo, Prompter::Icon::Warning) ==
-                Prompter::Answer::Yes)
+            if (m_ctx.prompter.message(question, Prompter::kDefaultTitle, Prompter::Buttons::YesNo,
+                                       Prompter::Icon::Warning) == Prompter::Answer::Yes)
                 files.removeForGood(failed);
         }
         showSection();
         emit workFinished();
     });
     const lessonfs::TrashFn trash = m_trash;
-    watcher->setFuture(QtConcurrent::run([files, rows, trash] { return files.trashRows(rows, trash); }));
+    watcher->setFuture(
+        QtConcurrent::run([files, rows, trash] { return files.trashRows(rows, trash); }));
 }
 
 void LessonsPage::copyToDesktop() {
@@ -888,18 +890,17 @@ void LessonsPage::runCopies(const QList<lessons::copyjobs::Job>& jobs, bool into
     QPointer<QProgressBar> bar = m_progress;
     using Outcome = lessons::copyjobs::Outcome;
     auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this,
-            [this, watcher, files, intoSection] {
-                const Outcome outcome = watcher->result();
-                watcher->deleteLater();
-                setBusy(false);
-                // A replaced entry is a new one: it goes to the end of the list.
-                if (intoSection) files.forgetReplaced(outcome.replaced);
-                showSection();
-                if (!outcome.failed.isEmpty())
-                    emit statusText(0, QStringLiteral("有 %1 项未能复制").arg(outcome.failed.size()));
-                emit workFinished();
-            });
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, files, intoSection] {
+        const Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        setBusy(false);
+        // A replaced entry is a new one: it goes to the end of the list.
+        if (intoSection) files.forgetReplaced(outcome.replaced);
+        showSection();
+        if (!outcome.failed.isEmpty())
+            emit statusText(0, QStringLiteral("有 %1 项未能复制").arg(outcome.failed.size()));
+        emit workFinished();
+    });
     watcher->setFuture(QtConcurrent::run([jobs, bar] {
         return lessons::copyjobs::execute(jobs, [bar](int done, int) {
             QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 
 #include "base/FsHelpers.h"
 #include "base/GbkText.h"
+#include "store/FieldFit.h"
 #include "store/Store.h"
 #include "workspace/Workspace.h"
 
@@ -22,11 +23,6 @@ QString field(const Record& r, int col) {
 void setField(Record& r, int col, const QString& value) {
     while (r.size() <= col) r.append(QString());
     r[col] = value;
-}
-
-int nameLimit() {
-    const Schema& s = schemas::outline();
-    return s.size() > L1 && s.at(L1).maxLength > 0 ? s.at(L1).maxLength : 64;
 }
 
 int pathLimit() {
@@ -119,7 +115,9 @@ void removeRecords(const QString& path, const std::function<bool(const Record&)>
 
 NameCheck checkName(const QString& name) {
     if (name.isEmpty()) return NameCheck::Empty;
-    if (!fs::isSafeName(name) || gbk::byteLength(name) > nameLimit()) return NameCheck::Invalid;
+    // A name longer than its field would be cut in the tables while its folder keeps it whole.
+    if (!fs::isSafeName(name) || !fieldfit::fits(schemas::outline().at(L1), name))
+        return NameCheck::Invalid;
     return NameCheck::Ok;
 }
 
@@ -431,6 +429,13 @@ Result Outline::renameSection(int book, int chapter, const QString& old, const Q
     return Result::Done;
 }
 
+QStringList Outline::leftAside() const {
+    QStringList out;
+    for (const QString& area : {lessonArea(), tableArea()})
+        for (const QString& path : lessonfs::leftAside(area)) out << path << area;
+    return out;
+}
+
 // --- delete --------------------------------------------------------------------------------------
 
 void Outline::discard(const QString& path, const QString& area, QStringList* toRemove) const {
@@ -478,8 +483,7 @@ Result Outline::deleteSection(int book, int chapter, const QString& section,
     const QString b = bookName(book);
     const QString c = chapterName(book, chapter);
     if (fs::isSafeName(b) && fs::isSafeName(c) && fs::isSafeName(section)) {
-        if (!lessonArea().isEmpty())
-            discard(sectionFolder(b, c, section), lessonArea(), toRemove);
+        if (!lessonArea().isEmpty()) discard(sectionFolder(b, c, section), lessonArea(), toRemove);
         lessonfs::removeInside(sectionTable(b, c, section), tableArea());
     }
     removeRecords(sectionsTable(), [&](const Record& r) {

@@ -53,8 +53,7 @@ public:
     QString chapterFolder(const QString& book, const QString& chapter) const;
     QString sectionFolder(const QString& book, const QString& chapter,
                           const QString& section) const;
-    QString sectionTable(const QString& book, const QString& chapter,
-                         const QString& section) const;
+    QString sectionTable(const QString& book, const QString& chapter, const QString& section) const;
 
     // Reads the books and their chapters from the tables and makes every missing lesson-side
     // book and chapter folder. Missing outline tables are made again empty.
@@ -86,6 +85,10 @@ public:
     Result deleteChapter(int book, int chapter, QStringList* toRemove = nullptr);
     Result deleteSection(int book, int chapter, const QString& section,
                          QStringList* toRemove = nullptr);
+
+    // Entries moved aside by deletes that an ended program did not finish removing, in the
+    // form the deletes hand them back (path, area, ...).
+    QStringList leftAside() const;
 
     void setRenameFunction(lessonfs::RenameFn rename) { m_rename = std::move(rename); }
 

@@ -122,8 +122,15 @@ QStringList SectionFiles::folderEntries(const QString& folder) {
     const QStringList folders = fs::listFolders(folder, false);
     const QStringList files = fs::listFiles(folder, QStringLiteral("*.*"), false, false);
     entries.reserve(folders.size() + files.size());
-    for (const QString& name : folders) entries << base + name;
-    for (const QString& name : files) entries << base + name;
+    // A copy cut short by an ended program leaves its temporary behind: it is no entry of ours.
+    const auto temporary = [](const QString& name) {
+        return name.startsWith(QLatin1String(".~")) &&
+               (name.endsWith(QLatin1String(".part")) || name.endsWith(QLatin1String(".old")));
+    };
+    for (const QString& name : folders)
+        if (!temporary(name)) entries << base + name;
+    for (const QString& name : files)
+        if (!temporary(name)) entries << base + name;
     return entries;
 }
 
@@ -331,8 +338,8 @@ QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ct
         if (source.isEmpty() || !present(source)) continue;
         if (ctrl) {
             // A folder keeps its whole name: "v1.2" is no file "v1" of type ".2".
-            const QString name =
-                QFileInfo(source).isDir() ? fs::fileName(source, true) : fs::fileName(source, false);
+            const QString name = QFileInfo(source).isDir() ? fs::fileName(source, true)
+                                                           : fs::fileName(source, false);
             if (name.isEmpty()) continue;
             const QString destination = folder + u'/' + name + QStringLiteral(".lnk");
             if (samePath(source, destination)) continue;
@@ -351,9 +358,9 @@ QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ct
             continue;
         }
         if (listed.contains(name) || present(destination) || planned.contains(destination)) {
-            const auto answer = prompter.message(replaceQuestion(name), QStringLiteral("提示"),
-                                                 Prompter::Buttons::YesNo,
-                                                 Prompter::Icon::Question);
+            const auto answer =
+                prompter.message(replaceQuestion(name), QStringLiteral("提示"),
+                                 Prompter::Buttons::YesNo, Prompter::Icon::Question);
             if (answer != Prompter::Answer::Yes) continue;
         }
         jobs << Job{kindOf(source), source, destination};
@@ -372,9 +379,9 @@ QList<Job> planCopyTo(const QStringList& paths, const QString& folder, Prompter&
         const QString destination = folder + u'/' + name;
         if (name.isEmpty() || samePath(path, destination) || holds(path, folder)) continue;
         if (present(destination) || planned.contains(destination)) {
-            const auto answer = prompter.message(replaceQuestion(name), QStringLiteral("提示"),
-                                                 Prompter::Buttons::YesNo,
-                                                 Prompter::Icon::Question);
+            const auto answer =
+                prompter.message(replaceQuestion(name), QStringLiteral("提示"),
+                                 Prompter::Buttons::YesNo, Prompter::Icon::Question);
             if (answer != Prompter::Answer::Yes) continue;
         }
         jobs << Job{kindOf(path), path, destination};

@@ -60,8 +60,8 @@ class LessonRulesTest : public QObject {
     std::unique_ptr<Outline> m_outline;
     QString m_outside;
 
-    // Book "语文" with chapter "第一章" and section "第一节", plus the files given, added one by one
-    // so that the rows come in this order whatever order the file system lists them in.
+    // Book "语文" with chapter "第一章" and section "第一节", plus the files given, added one by
+    // one so that the rows come in this order whatever order the file system lists them in.
     SectionFiles section(const QString& s = QStringLiteral("第一节")) const {
         const QString b = QStringLiteral("语文"), c = QStringLiteral("第一章");
         return SectionFiles(b, c, s, m_outline->sectionFolder(b, c, s),
@@ -158,7 +158,8 @@ private slots:
         QCOMPARE(section().move(SectionFiles::Move::ToTop, 2), SectionFiles::MoveResult::Moved);
         QCOMPARE(captions(section().sync()), QStringList({"c", "b", "a"}));
 
-        QString b = QStringLiteral("语文"), c = QStringLiteral("第一章"), s = QStringLiteral("第一节");
+        QString b = QStringLiteral("语文"), c = QStringLiteral("第一章"),
+                s = QStringLiteral("第一节");
         Result r = Result::NoEntry;
         if (level == 1) r = m_outline->renameBook(0, b = QStringLiteral("国文"));
         if (level == 2) r = m_outline->renameChapter(0, 0, c = QStringLiteral("第1章"));
@@ -202,16 +203,16 @@ private slots:
             QFile probe(area + QStringLiteral("/probe"));
             if (probe.open(QIODevice::WriteOnly)) {
                 probe.remove();
-                QFile::setPermissions(area, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                QFileDevice::ExeOwner);
+                QFile::setPermissions(
+                    area, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
                 QSKIP("permissions are not enforced for this user");
             }
         } else {
             writeFile(m_outline->tableArea() + QStringLiteral("/国文/遗留/x.txt"));
         }
         const Result r = m_outline->renameBook(0, QStringLiteral("国文"));
-        QFile::setPermissions(area,
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            area, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         QCOMPARE(r, Result::RenameFailed);
         QCOMPARE(m_outline->bookName(0), QStringLiteral("语文"));
         QVERIFY(QFileInfo(m_outline->bookFolder(QStringLiteral("语文"))).isDir());
@@ -261,6 +262,7 @@ private slots:
         QVERIFY(QDir().mkpath(section().folder() + QStringLiteral("/资料")));
         writeFile(section().folder() + QStringLiteral("/c.pdf"));
         QFile::remove(section().folder() + QStringLiteral("/b.txt"));
+        writeFile(section().folder() + QStringLiteral("/.~c.pdf.part"));  // an unfinished copy
         const QList<lessons::SectionRow> rows = section().sync();
         QCOMPARE(captions(rows), QStringList({"a", "资料", "c"}));
         QCOMPARE(records(section().table()).size(), 3);
@@ -338,20 +340,21 @@ private slots:
 
         // Nothing is copied onto itself, and a folder that holds the section is refused.
         QVERIFY(copyjobs::planDrop(section(), {inside}, false, prompter).isEmpty());
-        QVERIFY(copyjobs::planDrop(section(), {m_outline->lessonArea()}, false, prompter)
-                    .isEmpty());
+        QVERIFY(
+            copyjobs::planDrop(section(), {m_outline->lessonArea()}, false, prompter).isEmpty());
         QCOMPARE(prompter.messages.size(), 1);
 
         // "No" keeps the listed entry; the others still come.
         prompter.reset();
         prompter.answers.enqueue(Prompter::Answer::No);
-        auto jobs = copyjobs::planDrop(section(),
-                                       {m_outside + QStringLiteral("/a.txt"),
-                                        m_outside + QStringLiteral("/b.txt"),
-                                        m_outside + QStringLiteral("/v1.2")},
-                                       false, prompter);
+        auto jobs = copyjobs::planDrop(
+            section(),
+            {m_outside + QStringLiteral("/a.txt"), m_outside + QStringLiteral("/b.txt"),
+             m_outside + QStringLiteral("/v1.2")},
+            false, prompter);
         QCOMPARE(prompter.messages.size(), 1);
-        QCOMPARE(prompter.messages.first().text, copyjobs::replaceQuestion(QStringLiteral("a.txt")));
+        QCOMPARE(prompter.messages.first().text,
+                 copyjobs::replaceQuestion(QStringLiteral("a.txt")));
         QCOMPARE(prompter.messages.first().title, QStringLiteral("提示"));
         QCOMPARE(jobs.size(), 2);
         QCOMPARE(jobs.at(1).kind, copyjobs::Job::Kind::Folder);  // a dotted folder arrives whole
@@ -363,8 +366,8 @@ private slots:
 
         // "Yes" replaces through a temporary copy: a copy that fails keeps the old entry.
         prompter.answers.enqueue(Prompter::Answer::Yes);
-        jobs = copyjobs::planDrop(section(), {m_outside + QStringLiteral("/a.txt")}, false,
-                                  prompter);
+        jobs =
+            copyjobs::planDrop(section(), {m_outside + QStringLiteral("/a.txt")}, false, prompter);
         QCOMPARE(jobs.size(), 1);
         const auto failing = [](copyjobs::Job::Kind, const QString&, const QString& to) {
             writeFile(to, "half");

@@ -148,16 +148,16 @@ private slots:
         QTest::addColumn<QList<int>>("saved");
         QTest::addColumn<QList<int>>("selected");
         QTest::addColumn<QStringList>("sections");
-        QTest::newRow("second book") << QList<int>{1, 0, 1} << QList<int>{1, 0, 1}
-                                     << QStringList({"数一", "数二"});
+        QTest::newRow("second book")
+            << QList<int>{1, 0, 1} << QList<int>{1, 0, 1} << QStringList({"数一", "数二"});
         QTest::newRow("chapter without sections")
             << QList<int>{1, 1, 0} << QList<int>{1, 1, -1} << QStringList();
-        QTest::newRow("book gone") << QList<int>{5, 0, 0} << QList<int>{-1, -1, -1}
-                                   << QStringList();
-        QTest::newRow("chapter gone") << QList<int>{0, 7, 0} << QList<int>{0, -1, -1}
-                                      << QStringList();
-        QTest::newRow("section gone") << QList<int>{1, 0, 9} << QList<int>{1, 0, -1}
-                                      << QStringList({"数一", "数二"});
+        QTest::newRow("book gone")
+            << QList<int>{5, 0, 0} << QList<int>{-1, -1, -1} << QStringList();
+        QTest::newRow("chapter gone")
+            << QList<int>{0, 7, 0} << QList<int>{0, -1, -1} << QStringList();
+        QTest::newRow("section gone")
+            << QList<int>{1, 0, 9} << QList<int>{1, 0, -1} << QStringList({"数一", "数二"});
     }
     void loadWithPersistedIndices() {
         QFETCH(QList<int>, saved);
@@ -179,9 +179,9 @@ private slots:
         QCOMPARE(toolBox()->itemText(1), QStringLiteral("数学"));
         QCOMPARE(chapterTexts(1), QStringList({"代数", "几何"}));
         QCOMPARE(m_state.bookNames, QStringList({"语文", "数学"}));
-        QCOMPARE(QList<int>({m_page->currentBook(), m_page->currentChapter(),
-                             m_page->currentSection()}),
-                 selected);
+        QCOMPARE(
+            QList<int>({m_page->currentBook(), m_page->currentChapter(), m_page->currentSection()}),
+            selected);
         QCOMPARE(sectionTexts(), sections);
 
         // What is kept at exit is what the next start shows.
@@ -224,25 +224,53 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
-        QTest::newRow("add book, blanks") << "addBook" << "   " << "添加新书本名" << "输入为空！";
-        QTest::newRow("add book, twice")
-            << "addBook" << " 语文 " << "添加新书本名" << "已经存在此书名：语文";
-        QTest::newRow("add book, slash") << "addBook" << "a/b" << "添加新书本名" << "无效的名称！";
-        QTest::newRow("add chapter, empty") << "addChapter" << "" << "添加章名" << "输入有误！";
-        QTest::newRow("add chapter, twice")
-            << "addChapter" << "第一章" << "添加章名" << "已经存在此章名：第一章";
-        QTest::newRow("add section, empty") << "addSection" << " " << "添加节名" << "输入有误！";
-        QTest::newRow("add section, twice")
-            << "addSection" << "第一节" << "添加节名" << "已经存在此节名：第一节";
-        QTest::newRow("add section, dots") << "addSection" << ".." << "添加节名" << "无效的名称！";
-        QTest::newRow("rename book, empty")
-            << "renameBook" << "" << "添加新书本名" << "输入为空！";
-        QTest::newRow("rename chapter, empty")
-            << "renameChapter" << " " << "添加新章名" << "输入为空！";
-        QTest::newRow("rename section, empty")
-            << "renameSection" << "" << "新节名" << "输入为空！";
+        QTest::newRow("add book, blanks") << "addBook"
+                                          << "   "
+                                          << "添加新书本名"
+                                          << "输入为空！";
+        QTest::newRow("add book, twice") << "addBook"
+                                         << " 语文 "
+                                         << "添加新书本名"
+                                         << "已经存在此书名：语文";
+        QTest::newRow("add book, slash") << "addBook"
+                                         << "a/b"
+                                         << "添加新书本名"
+                                         << "无效的名称！";
+        QTest::newRow("add chapter, empty") << "addChapter"
+                                            << ""
+                                            << "添加章名"
+                                            << "输入有误！";
+        QTest::newRow("add chapter, twice") << "addChapter"
+                                            << "第一章"
+                                            << "添加章名"
+                                            << "已经存在此章名：第一章";
+        QTest::newRow("add section, empty") << "addSection"
+                                            << " "
+                                            << "添加节名"
+                                            << "输入有误！";
+        QTest::newRow("add section, twice") << "addSection"
+                                            << "第一节"
+                                            << "添加节名"
+                                            << "已经存在此节名：第一节";
+        QTest::newRow("add section, dots") << "addSection"
+                                           << ".."
+                                           << "添加节名"
+                                           << "无效的名称！";
+        QTest::newRow("rename book, empty") << "renameBook"
+                                            << ""
+                                            << "添加新书本名"
+                                            << "输入为空！";
+        QTest::newRow("rename chapter, empty") << "renameChapter"
+                                               << " "
+                                               << "添加新章名"
+                                               << "输入为空！";
+        QTest::newRow("rename section, empty") << "renameSection"
+                                               << ""
+                                               << "新节名"
+                                               << "输入为空！";
         QTest::newRow("rename section, 66 bytes")
-            << "renameSection" << QString(33, QChar(0x8282)) << "新节名" << "无效的名称！";
+            << "renameSection" << QString(33, QChar(0x8282)) << "新节名"
+            << "无效的名称！";
     }
     void refusedNames() {
         QFETCH(QString, operation);
@@ -310,7 +338,8 @@ private slots:
     void deletesAskFirst_data() {
         QTest::addColumn<QString>("operation");
         QTest::addColumn<QString>("question");
-        QTest::newRow("book") << "deleteBook" << "确定要删除《语文》此书！删除后不可恢复！";
+        QTest::newRow("book") << "deleteBook"
+                              << "确定要删除《语文》此书！删除后不可恢复！";
         QTest::newRow("chapter") << "deleteChapter"
                                  << "确定要删除《语文\\第一章》此章！删除后不可恢复！";
         QTest::newRow("section") << "deleteSection"
@@ -350,6 +379,19 @@ private slots:
         QVERIFY(QDir(outline().lessonArea())
                     .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
                     .size() <= 1);
+    }
+
+    void whatAnEndedDeleteLeftGoesAtTheNextStart() {
+        const QString lessonSide = outline().lessonArea() + QStringLiteral("/.~deleted-1/a/b.txt");
+        const QString tableSide = outline().tableArea() + QStringLiteral("/.~deleted-2/c.edb");
+        writeFile(lessonSide);
+        writeFile(tableSide);
+        writeFile(outline().lessonArea() + QStringLiteral("/.~mine.txt"));
+        newPage();
+        QTRY_VERIFY(!m_page->isBusy());
+        QVERIFY(!QFileInfo::exists(outline().lessonArea() + QStringLiteral("/.~deleted-1")));
+        QVERIFY(!QFileInfo::exists(outline().tableArea() + QStringLiteral("/.~deleted-2")));
+        QVERIFY(QFileInfo::exists(outline().lessonArea() + QStringLiteral("/.~mine.txt")));
     }
 
     void renameWhileAFileIsHeldOpen() {
@@ -427,9 +469,8 @@ private slots:
         writeFile(m_outside + QStringLiteral("/b.txt"), "b");
         writeFile(m_outside + QStringLiteral("/资料/x.txt"), "x");
         waitForWork([&] {
-            m_page->dropPaths({m_outside + QStringLiteral("/b.txt"),
-                               m_outside + QStringLiteral("/资料")},
-                              false);
+            m_page->dropPaths(
+                {m_outside + QStringLiteral("/b.txt"), m_outside + QStringLiteral("/资料")}, false);
         });
         QVERIFY(prompter().messages.isEmpty());
         QCOMPARE(shown(), QStringList({"资料", "b"}));
@@ -534,7 +575,8 @@ private slots:
             {"备课管理_书名", {"添加书本", "添加章名", "重命名", "删除", "打开目录"}},
             {"备课管理_章名", {"添加章名", "重命名", "删除", "打开目录"}},
             {"备课管理_节名", {"添加节名", "重命名", "删除", "打开目录"}},
-            {"备课管理_文件", {"打开目录", "复制到桌面", "重命名", "删除", "前移", "置顶", "置尾部"}},
+            {"备课管理_文件",
+             {"打开目录", "复制到桌面", "重命名", "删除", "前移", "置顶", "置尾部"}},
         };
         for (const auto& [name, items] : menus) {
             auto* menu = m_page->findChild<QMenu*>(name);
