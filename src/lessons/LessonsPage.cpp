@@ -353,13 +353,17 @@ void LessonsPage::startUp() {
     removeInBackground(m_outline.leftAside());
 }
 
-void LessonsPage::pageShown() {
+void LessonsPage::setStateFromSelection() {
     const QString book = m_outline.bookName(m_book);
     const QString chapter = m_outline.chapterName(m_book, m_chapter);
     m_state.currentFolder = currentSection() >= 0
                                 ? m_outline.sectionFolder(book, chapter, m_sections->currentText())
                                 : QString();
     m_state.currentListTable = m_outline.sectionsTable();
+}
+
+void LessonsPage::pageShown() {
+    setStateFromSelection();
     m_state.rosterWorkbookPath.clear();
     showSection();
 }
@@ -724,6 +728,8 @@ void LessonsPage::clearFiles() {
 void LessonsPage::showSection() {
     // A copy still running shows its result when it is done.
     if (m_busy) return;
+    // While this page is the one shown, its section is the current folder of the program.
+    if (isVisible()) setStateFromSelection();
     const lessons::SectionFiles files = currentFiles();
     m_model->setRows(files.usable() ? files.sync() : QList<lessons::SectionRow>{});
 }

@@ -86,6 +86,7 @@ private:
     int bookOfHeader(QObject* header) const;
     void showOutlineMenu(QWidget* from, const QPoint& pos);
     void showSelection();
+    void setStateFromSelection();
     void fillSections();
     void clearFiles();
     lessons::SectionFiles currentFiles() const;
