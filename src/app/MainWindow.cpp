@@ -73,6 +73,7 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
 
     // At the end of a session the program is not asked through its tray: keep what it would write.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (!m_started) return;
         if (m_resident) m_resident->saveSettings();
         for (MainPage* page : m_pages) page->saveSettings();
     });
@@ -108,15 +109,18 @@ void MainWindow::buildTray() {
 bool MainWindow::startUp() {
     Workspace& ws = m_context.workspace;
 
-    // A missing configuration file means nothing was set up yet.
+    // No configuration file, or one without a work folder the program can use: nothing usable
+    // was set up yet, so the user is asked (again).
     bool firstRun = false;
-    if (!QFileInfo::exists(ws.configFile())) {
+    if (!startup::hasUsableWorkFolder(ws)) {
         WorkFolderWindow window(ws, m_context.prompter, this);
         const bool saved = m_options.runWorkFolderWindow ? m_options.runWorkFolderWindow(window)
                                                          : window.exec() == QDialog::Accepted;
-        if (!saved || !QFileInfo::exists(ws.configFile())) return false;
+        if (!saved || !startup::hasUsableWorkFolder(ws)) return false;
         firstRun = true;
     }
+    // From here on the pages own settings worth keeping; an abandoned first run writes nothing.
+    m_started = true;
 
     m_navigation->setCurrentIndex(PageTools);
     ws.loadAreas();
@@ -226,7 +230,8 @@ void MainWindow::closeDown() {
     m_closedDown = true;
     // The resident window first: its pages write the timetable settings.
     m_resident.reset();
-    for (MainPage* page : m_pages) page->saveSettings();
+    if (m_started)
+        for (MainPage* page : m_pages) page->saveSettings();
     if (m_hotKey) m_hotKey->unregister();
     if (m_tray) m_tray->hide();
 }

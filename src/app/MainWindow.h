@@ -97,5 +97,6 @@ private:
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     bool m_trayAvailable = false;
+    bool m_started = false;  // the start-up sequence got past the first run
     bool m_closedDown = false;
 };

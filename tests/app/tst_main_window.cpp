@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QStringEncoder>
 #include <QTest>
 
 #include "app/MainWindow.h"
@@ -65,6 +66,8 @@ private slots:
     void firstRunEndsInTheTrayUnlessThereIsNone_data();
     void firstRunEndsInTheTrayUnlessThereIsNone();
     void closingTheWorkFolderWindowLeavesNothing();
+    void configWithoutAUsableWorkFolderIsAFirstRun_data();
+    void configWithoutAUsableWorkFolderIsAFirstRun();
     void workFolderWindowControls();
     void layoutAndNames();
     void runsWithoutAGlobalKeyAndSaysNothing();
@@ -104,18 +107,81 @@ void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone() {
 
 void MainWindowTest::closingTheWorkFolderWindowLeavesNothing() {
     Env env;
+    int asked = 0;
     MainWindow::Options options = env.options();
-    options.runWorkFolderWindow = [](WorkFolderWindow& window) {
+    options.runWorkFolderWindow = [&asked](WorkFolderWindow& window) {
+        ++asked;
         window.folderEdit()->setText(QStringLiteral("relative/Zevrin2.1"));
         window.save();                                // refused: the window stays open ...
         return window.result() == QDialog::Accepted;  // ... and is then closed without saving
     };
-    MainWindow window(env.context, options);
-    QVERIFY(!window.startUp());
-    QCOMPARE(env.prompter.lastText(), QStringLiteral("请正确选择《工作目录》"));
-    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示"));
+    {
+        MainWindow window(env.context, options);
+        QVERIFY(!window.startUp());
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("请正确选择《工作目录》"));
+        QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示"));
+        QVERIFY(!window.residentWindow());
+    }  // the program object goes as at the end of main()
     QVERIFY(QDir(env.tw.programDir()).isEmpty());
-    QVERIFY(!window.residentWindow());
+
+    // The next start asks again.
+    MainWindow next(env.context, options);
+    QVERIFY(!next.startUp());
+    QCOMPARE(asked, 2);
+}
+
+void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun_data() {
+    QTest::addColumn<QByteArray>("config");
+    const auto gbk = [](const QString& text) {
+        QStringEncoder enc("GB18030");
+        return QByteArray(enc.encode(text));
+    };
+    QString areas;
+    for (const char* area : {"我的工具", "班级管理", "备课管理", "个人资源", "系统设置"})
+        areas += QStringLiteral("%1_目录=%1\r\n").arg(QString::fromUtf8(area));
+    QTest::newRow("outline keys only") << gbk(QStringLiteral(
+        "[退出时选中的书]\r\n第几本书=-1\r\n[退出时选中的章]\r\n第几章=-1\r\n"
+        "[退出时选中的节]\r\n第几节=-1\r\n"));
+    QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe[\xe7=\x01", 16);
+    QTest::newRow("relative areas") << gbk(QStringLiteral("[目录]\r\n") + areas);
+    const QString absolute = QStringLiteral("[目录]\r\n") +
+                             QString(areas).replace(QStringLiteral("目录="),
+                                                    QStringLiteral("目录=/srv/zevrin/"));
+    QTest::newRow("UTF-8") << absolute.toUtf8();
+    QByteArray utf16("\xff\xfe", 2);
+    for (QChar c : absolute) utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    QTest::newRow("UTF-16") << utf16;
+}
+
+void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun() {
+    QFETCH(QByteArray, config);
+    Env env;
+    QVERIFY(QDir().mkpath(env.tw.programDir()));
+    QFile file(env.workspace.configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(config);
+    file.close();
+
+    int asked = 0;
+    MainWindow::Options options = env.options();
+    const auto save = options.runWorkFolderWindow;
+    options.runWorkFolderWindow = [&asked, save](WorkFolderWindow& window) {
+        ++asked;
+        return save(window);
+    };
+    {
+        MainWindow window(env.context, options);
+        QVERIFY(window.startUp());
+        QCOMPARE(asked, 1);
+        QCOMPARE(env.workspace.toolsArea(), env.tw.workDir() + QStringLiteral("/我的工具"));
+        QVERIFY(QFileInfo(env.workspace.toolsArea() + QStringLiteral("/常用")).isDir());
+        window.exitProgram();
+    }
+    // Healed: the next start runs without asking.
+    MainWindow next(env.context, options);
+    QVERIFY(next.startUp());
+    QCOMPARE(asked, 1);
+    QCOMPARE(env.workspace.settingsArea(), env.tw.workDir() + QStringLiteral("/系统设置"));
 }
 
 void MainWindowTest::workFolderWindowControls() {
