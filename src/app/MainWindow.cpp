@@ -9,6 +9,8 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 
 #include "app/Pages.h"
 #include "app/WorkFolderWindow.h"
@@ -18,8 +20,10 @@
 #include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
+#include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"
+#include "workbook/WorkbookQueue.h"
 #include "workspace/StartupRepair.h"
 #include "workspace/Workspace.h"
 
@@ -200,8 +204,26 @@ void MainWindow::showResidentWindow() {
 
 void MainWindow::closeResidentWindow() {
     if (!m_resident) return;
-    m_resident.reset();
     m_state.residentClosed = true;
+    if (!QApplication::activeModalWidget()) {
+        m_resident.reset();
+        return;
+    }
+    // A box is open (a tray command reaches the program inside the box's own loop): the code that
+    // opened it resumes inside the window's page when it closes. The window goes out of sight now
+    // and is destroyed once that loop has been left.
+    m_resident->hide();
+    m_closingResidents.push_back(std::move(m_resident));
+    const int level = QThread::currentThread()->loopLevel();
+    auto* timer = new QTimer(this);
+    timer->setInterval(50);
+    connect(timer, &QTimer::timeout, this, [this, timer, level] {
+        if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() >= level)
+            return;
+        timer->deleteLater();
+        m_closingResidents.clear();
+    });
+    timer->start();
 }
 
 void MainWindow::reopenResidentWindow() {
@@ -210,9 +232,26 @@ void MainWindow::reopenResidentWindow() {
 }
 
 void MainWindow::exitProgram() {
-    closeDown();
     hide();
+    if (m_resident) m_resident->hide();
+    finishExports();
+    // With a box open the program ends from inside its loop: leaving the loops lets the code that
+    // opened the box return first, and the destructor closes down afterwards.
+    if (!QApplication::activeModalWidget()) closeDown();
     QCoreApplication::exit(0);
+}
+
+void MainWindow::finishExports() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList notWritten = m_context.workbooks.finishPending(m_options.exitWaitMs);
+    // The outcomes of the finished jobs (a failed export's message) are shown before the end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QGuiApplication::restoreOverrideCursor();
+    if (notWritten.isEmpty()) return;
+    m_context.prompter.message(
+        QStringLiteral("程序退出前以下导出没有完成，这些文件没有写入：\n%1")
+            .arg(notWritten.join(u'\n')),
+        Prompter::kDefaultTitle, Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
 void MainWindow::bringForward() {
@@ -230,6 +269,7 @@ void MainWindow::closeDown() {
     m_closedDown = true;
     // The resident window first: its pages write the timetable settings.
     m_resident.reset();
+    m_closingResidents.clear();
     if (m_started)
         for (MainPage* page : m_pages) page->saveSettings();
     if (m_hotKey) m_hotKey->unregister();

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "frame/MainState.h"
 
@@ -25,6 +26,8 @@ struct MainWindowOptions {
     // Whether a notification area exists; by default asked of the desktop.
     std::optional<bool> trayAvailable;
     bool useHotKey = true;
+    // How long the end of the program waits for exports still running or queued.
+    int exitWaitMs = 60000;
 };
 
 // "@Zevrin2.1 ": the first window of the process. Its start-up sequence lays out or repairs the
@@ -84,6 +87,8 @@ private:
     void onPageChanged(int index);
     // Everything the end of the program writes and releases; runs once.
     void closeDown();
+    // Exports still running or queued are written before the end, or the user is told which not.
+    void finishExports();
 
     AppContext& m_context;
     Options m_options;
@@ -92,6 +97,8 @@ private:
     std::array<MainPage*, PageCount> m_pages{};
     std::array<QLabel*, 3> m_statusParts{};
     std::unique_ptr<ResidentWindow> m_resident;
+    // Closed from the tray while a box was open; destroyed once the box's loop is left.
+    std::vector<std::unique_ptr<ResidentWindow>> m_closingResidents;
     QLabel* m_hotKeyLabel = nullptr;
     HotKey* m_hotKey = nullptr;
     QSystemTrayIcon* m_tray = nullptr;

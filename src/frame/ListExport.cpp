@@ -65,7 +65,8 @@ void write(AppContext& ctx, QObject* context, const QString& path, workbook::Lis
                         .arg(reason));
             }
             if (finished) finished(outcome.ok);
-        });
+        },
+        QDir::toNativeSeparators(path));
 }
 
 void start(AppContext& ctx, QObject* context, const QTreeWidget& list, const QString& title,

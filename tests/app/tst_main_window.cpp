@@ -10,13 +10,20 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QStringEncoder>
+#include <QMessageBox>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "app/MainWindow.h"
 #include "app/WorkFolderWindow.h"
 #include "base/ProfileFile.h"
 #include "frame/AppContext.h"
+#include "frame/ListExport.h"
 #include "frame/MainPage.h"
+#include "frame/ResidentPage.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"
@@ -77,6 +84,9 @@ private slots:
     void residentWindowClosedAndReopened();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
     void restartRepairsTheWorkspace();
+    void residentWindowOutlivesAnOpenBox();
+    void exitWritesQueuedExportsOrNamesThem_data();
+    void exitWritesQueuedExportsOrNamesThem();
     void startUpSemesterFollowsTheClock_data();
     void startUpSemesterFollowsTheClock();
 };
@@ -415,6 +425,87 @@ void MainWindowTest::restartRepairsTheWorkspace() {
              QStringLiteral("246813"));
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/作息"))).isDir());
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/课表"))).isDir());
+}
+
+void MainWindowTest::residentWindowOutlivesAnOpenBox() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QPointer<ResidentPage> page = window.residentWindow()->page(ResidentWindow::Memo);
+    bool boxReturned = false;
+    bool pageAliveAfterBox = false;
+    QTimer::singleShot(0, page, [&] {
+        QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："),
+                            QStringLiteral("…"), QMessageBox::Ok, page);
+        // The tray command arrives while the box waits for its answer.
+        QTimer::singleShot(0, &window, [&window, box] {
+            trayItem(window, QStringLiteral("关闭课表窗口"))->trigger();
+            QVERIFY(!window.residentWindow());
+            QVERIFY(window.state().residentClosed);
+            if (box) box->accept();
+        });
+        box->exec();
+        boxReturned = true;
+        pageAliveAfterBox = !page.isNull();
+        delete box.data();
+    });
+    // A program's own event loop, as under main(): the box's loop runs inside it.
+    connect(page, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(boxReturned);
+    QVERIFY(pageAliveAfterBox);
+    QVERIFY(page.isNull());  // gone once the box's code had returned
+}
+
+void MainWindowTest::exitWritesQueuedExportsOrNamesThem_data() {
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("finished before the end") << 20000 << true;
+    QTest::newRow("running job too slow") << 100 << false;
+}
+
+void MainWindowTest::exitWritesQueuedExportsOrNamesThem() {
+    QFETCH(int, waitMs);
+    QFETCH(bool, written);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow::Options options = env.options();
+    options.exitWaitMs = waitMs;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+
+    // A running job that takes a while, and two exports queued behind it.
+    std::atomic<bool> release{false};
+    env.workbooks.submit<int>(
+        &window,
+        [&release] {
+            while (!release) QThread::msleep(5);
+            return 0;
+        },
+        [](int) {});
+    const QStringList paths = {env.tw.file(QStringLiteral("out/花名册.xlsx")),
+                               env.tw.file(QStringLiteral("out/请假.xlsx"))};
+    for (const QString& path : paths)
+        listexport::write(env.context, &window, path,
+                          {QStringLiteral("标题"), {QStringLiteral("姓名")}, {{QStringLiteral("张三")}}});
+    std::thread releaser;
+    if (written)
+        releaser = std::thread([&release] {
+            QThread::msleep(200);
+            release = true;
+        });
+
+    trayItem(window, QStringLiteral("退出程序"))->trigger();
+    if (releaser.joinable()) releaser.join();
+    release = true;
+    for (const QString& path : paths) {
+        QCOMPARE(QFileInfo::exists(path), written);
+        QCOMPARE(env.prompter.lastText().contains(QDir::toNativeSeparators(path)), !written);
+    }
+    if (written) QVERIFY(env.prompter.messages.isEmpty());
 }
 
 void MainWindowTest::startUpSemesterFollowsTheClock_data() {
