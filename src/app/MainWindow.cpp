@@ -104,6 +104,11 @@ void MainWindow::buildTray() {
     m_trayMenu->addSeparator();
     addItem(QStringLiteral("退出程序"), [this] { exitProgram(); });
 
+    m_trayClick = new QTimer(this);
+    m_trayClick->setSingleShot(true);
+    m_trayClick->setInterval(QApplication::doubleClickInterval());
+    connect(m_trayClick, &QTimer::timeout, this, [this] { toggleMainWindow(false); });
+
     m_tray = new QSystemTrayIcon(programIcon(), this);
     m_tray->setToolTip(QStringLiteral("Zevrin2.1"));
     m_tray->setContextMenu(m_trayMenu);
@@ -191,15 +196,29 @@ void MainWindow::openResidentWindow() {
 void MainWindow::toggleMainWindow(bool topmost) {
     if (isVisible()) {
         hide();
+        showResidentWindow();
     } else {
-        windowlayer::bringForward(this, topmost);
+        comeForward(topmost);
     }
+}
+
+void MainWindow::comeForward(bool topmost) {
+    // The resident window first and without activation, so the main window ends on top with the
+    // focus.
     showResidentWindow();
+    if (m_lastPosition && !isVisible()) move(*m_lastPosition);
+    windowlayer::bringForward(this, topmost);
 }
 
 void MainWindow::showResidentWindow() {
     if (!m_resident || (m_resident->isVisible() && !m_resident->isMinimized())) return;
-    windowlayer::bringForward(m_resident.get(), false);
+    ResidentWindow* resident = m_resident.get();
+    const bool quiet = resident->testAttribute(Qt::WA_ShowWithoutActivating);
+    resident->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (resident->isMinimized())
+        resident->setWindowState(resident->windowState() & ~Qt::WindowMinimized);
+    resident->show();
+    resident->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 void MainWindow::closeResidentWindow() {
@@ -227,8 +246,13 @@ void MainWindow::closeResidentWindow() {
 }
 
 void MainWindow::reopenResidentWindow() {
-    if (!m_state.residentClosed) return;
-    openResidentWindow();
+    if (m_state.residentClosed) {
+        openResidentWindow();
+        return;
+    }
+    // Hidden by its close box: on a desktop with neither tray nor global key this button is the
+    // only way back.
+    if (m_resident) windowlayer::bringForward(m_resident.get(), false);
 }
 
 void MainWindow::exitProgram() {
@@ -255,13 +279,27 @@ void MainWindow::finishExports() {
 }
 
 void MainWindow::bringForward() {
-    windowlayer::bringForward(this, true);
-    showResidentWindow();
+    comeForward(true);
 }
 
 void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::DoubleClick) return;
-    toggleMainWindow(false);
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        m_trayReportsDoubleClicks = true;
+        m_trayClick->stop();
+        toggleMainWindow(false);
+        return;
+    }
+#ifndef Q_OS_WIN
+    // Status-notifier trays report single clicks only: there a click that no double click follows
+    // toggles, or the tray icon would do nothing at all. A tray that has reported a double click
+    // keeps the double click.
+    if (reason == QSystemTrayIcon::Trigger && !m_trayReportsDoubleClicks) m_trayClick->start();
+#endif
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    if (!isMinimized()) m_lastPosition = pos();
+    QMainWindow::hideEvent(event);
 }
 
 void MainWindow::closeDown() {

@@ -15,6 +15,7 @@ class MainPage;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class ResidentWindow;
 class WorkFolderWindow;
 struct AppContext;
@@ -63,13 +64,14 @@ public:
     bool hotKeyRegistered() const;
 
 public slots:
-    // Hides a visible main window, else shows it (restored); the topmost form also puts it above
-    // every other window. Either way a hidden resident window comes back.
+    // Hides a visible main window, else shows it (restored, where it was, with the focus); the
+    // topmost form also puts it above every other window. Either way a hidden resident window
+    // comes back, without taking the focus.
     void toggleMainWindow(bool topmost);
     void showResidentWindow();
     // "关闭课表窗口": the resident window is destroyed (its settings written).
     void closeResidentWindow();
-    // "显示课表": only a destroyed resident window is made again.
+    // "显示课表": a destroyed resident window is made again, a hidden one shown.
     void reopenResidentWindow();
     // "退出程序".
     void exitProgram();
@@ -79,11 +81,14 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void buildTray();
     void openResidentWindow();
+    // Shows the main window where it was, in front and active, with the resident window beside it.
+    void comeForward(bool topmost);
     void onPageChanged(int index);
     // Everything the end of the program writes and releases; runs once.
     void closeDown();
@@ -103,6 +108,9 @@ private:
     HotKey* m_hotKey = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
+    QTimer* m_trayClick = nullptr;  // a single click waits to see whether a double click follows
+    bool m_trayReportsDoubleClicks = false;
+    std::optional<QPoint> m_lastPosition;
     bool m_trayAvailable = false;
     bool m_started = false;  // the start-up sequence got past the first run
     bool m_closedDown = false;

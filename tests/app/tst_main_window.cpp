@@ -1,5 +1,6 @@
 // The main window's start-up, first run, tray commands, toggles and shutdown, offscreen.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -82,6 +83,10 @@ private slots:
     void closeBoxHides();
     void toggleForms();
     void residentWindowClosedAndReopened();
+    void showingTheMainWindowKeepsTheFocus_data();
+    void showingTheMainWindowKeepsTheFocus();
+    void trayClicks_data();
+    void trayClicks();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
     void restartRepairsTheWorkspace();
     void residentWindowOutlivesAnOpenBox();
@@ -344,12 +349,13 @@ void MainWindowTest::residentWindowClosedAndReopened() {
     QVERIFY(window.startUp());
     auto* show = window.findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
 
-    // A hidden (not closed) resident window is not "reopened" by the button.
+    // Hidden by its close box, the same window comes back.
     ResidentWindow* first = window.residentWindow();
     first->close();
+    QVERIFY(!first->isVisible());
     show->click();
     QCOMPARE(window.residentWindow(), first);
-    QVERIFY(!first->isVisible());
+    QVERIFY(first->isVisible());
 
     trayItem(window, QStringLiteral("关闭课表窗口"))->trigger();
     QVERIFY(!window.residentWindow());
@@ -366,6 +372,73 @@ void MainWindowTest::residentWindowClosedAndReopened() {
     QCOMPARE(second->tabs()->currentIndex(), 0);
     show->click();  // a second press does nothing
     QCOMPARE(window.residentWindow(), second);
+}
+
+void MainWindowTest::showingTheMainWindowKeepsTheFocus_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tray menu") << "显示程序";
+    QTest::newRow("tray double click") << "double click";
+    QTest::newRow("second start") << "second start";
+}
+
+void MainWindowTest::showingTheMainWindowKeepsTheFocus() {
+    QFETCH(QString, how);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ResidentWindow* resident = window.residentWindow();
+    window.move(150, 120);
+    const QPoint where = window.pos();
+    window.toggleMainWindow(true);
+    resident->close();
+    QVERIFY(!window.isVisible() && !resident->isVisible());
+
+    if (how == QLatin1String("double click"))
+        window.onTrayActivated(QSystemTrayIcon::DoubleClick);
+    else if (how == QLatin1String("second start"))
+        window.bringForward();
+    else
+        trayItem(window, how)->trigger();
+    QVERIFY(resident->isVisible());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), where);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
+    // The resident window came back beside it, neither active nor on top of everything.
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
+    QVERIFY(!windowlayer::isAlwaysOnTop(resident));
+}
+
+void MainWindowTest::trayClicks_data() {
+    QTest::addColumn<QList<int>>("reasons");
+    QTest::addColumn<bool>("visible");  // the main window, shown at the start
+    const int click = QSystemTrayIcon::Trigger, twice = QSystemTrayIcon::DoubleClick;
+#ifdef Q_OS_WIN
+    QTest::newRow("single click") << QList<int>{click} << true;
+#else
+    QTest::newRow("single click, status-notifier tray") << QList<int>{click} << false;
+    QTest::newRow("single click after the tray reported a double click")
+        << QList<int>{click, twice, click} << false;
+#endif
+    QTest::newRow("double click") << QList<int>{click, twice} << false;
+    QTest::newRow("two double clicks") << QList<int>{click, twice, click, twice} << true;
+}
+
+void MainWindowTest::trayClicks() {
+    QFETCH(QList<int>, reasons);
+    QFETCH(bool, visible);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(window.isVisible());
+    for (int reason : reasons)
+        window.onTrayActivated(QSystemTrayIcon::ActivationReason(reason));
+    // Past the time a double click may take.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QCOMPARE(window.isVisible(), visible);
 }
 
 void MainWindowTest::exitWritesTheKeysAndDestroysTheResidentWindow() {
