@@ -57,8 +57,11 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
 
     for (int i = 0; i < PageCount; ++i) {
         m_navigation->addTab(m_pages[i], titles[i]);
-        connect(m_pages[i], &MainPage::statusText, this, [this](int part, const QString& text) {
-            if (part >= 0 && part < int(m_statusParts.size())) m_statusParts[part]->setText(text);
+        // Each page keeps its own status texts; the bar shows those of the page in view.
+        connect(m_pages[i], &MainPage::statusText, this, [this, i](int part, const QString& text) {
+            if (part < 0 || part >= int(m_statusParts.size())) return;
+            m_pageStatus[i][part] = text;
+            if (m_navigation->currentIndex() == i) m_statusParts[part]->setText(text);
         });
         connect(m_pages[i], &MainPage::hideMainWindowRequested, this, &QWidget::hide);
     }
@@ -272,10 +275,10 @@ void MainWindow::finishExports() {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
     QGuiApplication::restoreOverrideCursor();
     if (notWritten.isEmpty()) return;
-    m_context.prompter.message(
-        QStringLiteral("程序退出前以下导出没有完成，这些文件没有写入：\n%1")
-            .arg(notWritten.join(u'\n')),
-        Prompter::kDefaultTitle, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    m_context.prompter.message(QStringLiteral("程序退出前以下导出没有完成，这些文件没有写入：\n%1")
+                                   .arg(notWritten.join(u'\n')),
+                               Prompter::kDefaultTitle, Prompter::Buttons::Ok,
+                               Prompter::Icon::Warning);
 }
 
 void MainWindow::bringForward() {
@@ -334,5 +337,8 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::onPageChanged(int index) {
-    if (index >= 0 && index < PageCount) m_pages[index]->pageShown();
+    if (index < 0 || index >= PageCount) return;
+    for (int part = 0; part < int(m_statusParts.size()); ++part)
+        m_statusParts[part]->setText(m_pageStatus[index][part]);
+    m_pages[index]->pageShown();
 }

@@ -101,6 +101,7 @@ private:
     QTabWidget* m_navigation = nullptr;
     std::array<MainPage*, PageCount> m_pages{};
     std::array<QLabel*, 3> m_statusParts{};
+    std::array<std::array<QString, 3>, PageCount> m_pageStatus{};
     std::unique_ptr<ResidentWindow> m_resident;
     // Closed from the tray while a box was open; destroyed once the box's loop is left.
     std::vector<std::unique_ptr<ResidentWindow>> m_closingResidents;

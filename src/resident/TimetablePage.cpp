@@ -15,6 +15,7 @@
 #include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
 #include "frame/AppContext.h"
+#include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -339,9 +340,7 @@ void TimetablePage::refresh_schedule_times() {
 
 bool TimetablePage::openForEditing(const QString& path) {
     if (m_ctx.shell.open(path)) return true;
-    if (QFileInfo(path).isFile())
-        m_ctx.prompter.message(QStringLiteral("无法打开“%1”：没有找到可以编辑它的程序。")
-                                   .arg(QDir::toNativeSeparators(path)));
+    if (QFileInfo(path).isFile()) m_ctx.prompter.message(shellopen::noProgramText(path));
     return false;
 }
 

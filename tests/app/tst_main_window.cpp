@@ -7,11 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
-#include <QTabWidget>
 #include <QStringEncoder>
-#include <QMessageBox>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -80,6 +80,7 @@ private slots:
     void layoutAndNames();
     void runsWithoutAGlobalKeyAndSaysNothing();
     void pagesReachTheStatusBarAndHideTheWindow();
+    void statusBarBelongsToTheShownPage();
     void closeBoxHides();
     void toggleForms();
     void residentWindowClosedAndReopened();
@@ -154,14 +155,14 @@ void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun_data() {
     QString areas;
     for (const char* area : {"我的工具", "班级管理", "备课管理", "个人资源", "系统设置"})
         areas += QStringLiteral("%1_目录=%1\r\n").arg(QString::fromUtf8(area));
-    QTest::newRow("outline keys only") << gbk(QStringLiteral(
-        "[退出时选中的书]\r\n第几本书=-1\r\n[退出时选中的章]\r\n第几章=-1\r\n"
-        "[退出时选中的节]\r\n第几节=-1\r\n"));
+    QTest::newRow("outline keys only")
+        << gbk(QStringLiteral("[退出时选中的书]\r\n第几本书=-1\r\n[退出时选中的章]\r\n第几章=-1\r\n"
+                              "[退出时选中的节]\r\n第几节=-1\r\n"));
     QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe[\xe7=\x01", 16);
     QTest::newRow("relative areas") << gbk(QStringLiteral("[目录]\r\n") + areas);
-    const QString absolute = QStringLiteral("[目录]\r\n") +
-                             QString(areas).replace(QStringLiteral("目录="),
-                                                    QStringLiteral("目录=/srv/zevrin/"));
+    const QString absolute =
+        QStringLiteral("[目录]\r\n") +
+        QString(areas).replace(QStringLiteral("目录="), QStringLiteral("目录=/srv/zevrin/"));
     QTest::newRow("UTF-8") << absolute.toUtf8();
     QByteArray utf16("\xff\xfe", 2);
     for (QChar c : absolute) utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
@@ -283,10 +284,37 @@ void MainWindowTest::pagesReachTheStatusBarAndHideTheWindow() {
     env.setUpWorkspace();
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
-    emit window.page(MainWindow::PageClass)->statusText(2, QStringLiteral("共 3 项"));
+    emit window.page(MainWindow::PageTools)->statusText(2, QStringLiteral("共 3 项"));
     QCOMPARE(window.statusPart(2)->text(), QStringLiteral("共 3 项"));
     emit window.page(MainWindow::PageTools)->hideMainWindowRequested();
     QVERIFY(!window.isVisible());
+}
+
+void MainWindowTest::statusBarBelongsToTheShownPage() {
+    Env env;
+    env.setUpWorkspace();
+    env.shell.desktop = env.tw.root() + QStringLiteral("/desktop");
+    QVERIFY(QDir().mkpath(env.shell.desktop));
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    emit window.page(MainWindow::PageTools)->statusText(0, QStringLiteral("常用/A.txt"));
+    QCOMPARE(window.statusPart(0)->text(), QStringLiteral("常用/A.txt"));
+    window.navigation()->setCurrentIndex(MainWindow::PageClass);
+    QCOMPARE(window.statusPart(0)->text(), QString());
+
+    // The roster export proposes the list's name on the desktop and tells where it went.
+    const QString target = env.shell.desktop + QStringLiteral("/2024上期花名册.xlsx");
+    env.prompter.saveFiles.enqueue(target);
+    window.findChild<QPushButton*>(QStringLiteral("班级管理_花名册_超级按钮_导出花名册"))->click();
+    QCOMPARE(env.prompter.saveProposals, QStringList{target});
+    env.workbooks.waitForIdle();
+    QCoreApplication::processEvents();
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(window.statusPart(0)->text(),
+             QStringLiteral("已导出到 ") + QDir::toNativeSeparators(target));
+
+    window.navigation()->setCurrentIndex(MainWindow::PageTools);
+    QCOMPARE(window.statusPart(0)->text(), QStringLiteral("常用/A.txt"));
 }
 
 void MainWindowTest::closeBoxHides() {
@@ -434,8 +462,7 @@ void MainWindowTest::trayClicks() {
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
     QVERIFY(window.isVisible());
-    for (int reason : reasons)
-        window.onTrayActivated(QSystemTrayIcon::ActivationReason(reason));
+    for (int reason : reasons) window.onTrayActivated(QSystemTrayIcon::ActivationReason(reason));
     // Past the time a double click may take.
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     QCOMPARE(window.isVisible(), visible);
@@ -510,8 +537,8 @@ void MainWindowTest::residentWindowOutlivesAnOpenBox() {
     bool pageAliveAfterBox = false;
     QTimer::singleShot(0, page, [&] {
         QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："),
-                            QStringLiteral("…"), QMessageBox::Ok, page);
+            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："), QStringLiteral("…"),
+                            QMessageBox::Ok, page);
         // The tray command arrives while the box waits for its answer.
         QTimer::singleShot(0, &window, [&window, box] {
             trayItem(window, QStringLiteral("关闭课表窗口"))->trigger();
@@ -562,8 +589,9 @@ void MainWindowTest::exitWritesQueuedExportsOrNamesThem() {
     const QStringList paths = {env.tw.file(QStringLiteral("out/花名册.xlsx")),
                                env.tw.file(QStringLiteral("out/请假.xlsx"))};
     for (const QString& path : paths)
-        listexport::write(env.context, &window, path,
-                          {QStringLiteral("标题"), {QStringLiteral("姓名")}, {{QStringLiteral("张三")}}});
+        listexport::write(
+            env.context, &window, path,
+            {QStringLiteral("标题"), {QStringLiteral("姓名")}, {{QStringLiteral("张三")}}});
     std::thread releaser;
     if (written)
         releaser = std::thread([&release] {

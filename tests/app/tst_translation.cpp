@@ -19,8 +19,7 @@ void TranslationTest::standardDialogsSpeakChinese() {
     QVERIFY(installQtChineseTranslation(*qApp));
 
     QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'),
-             QStringLiteral("取消"));
+    QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text().remove(u'&'), QStringLiteral("取消"));
 
     // Qt's own file dialog, as the program shows it where the desktop offers none.
     QFileDialog dialog(nullptr, QStringLiteral("导出"));
