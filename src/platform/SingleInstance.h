@@ -8,9 +8,10 @@ class QLocalServer;
 class QLockFile;
 
 // Only one instance per user runs. The first one holds a lock file and listens on a local socket,
-// both in a folder only its user can reach, and it answers only its own user; a second start finds the lock taken, tells the first one to come
-// forward and ends. A lock left behind by a crashed instance belongs to no running process and is
-// taken over, so it never keeps the program from starting.
+// both in a folder only its user can reach, and it answers only its own user; a second start finds
+// the lock taken, tells the first one to come forward and ends. A lock left behind by a crashed
+// instance belongs to no running process and is taken over, so it never keeps the program from
+// starting.
 class SingleInstance : public QObject {
     Q_OBJECT
 public:

@@ -80,8 +80,8 @@ inline constexpr Rgb kBlue{0, 0, 255};
 inline constexpr Rgb kGreen{128, 224, 0};
 inline constexpr Rgb kRed{255, 0, 0};
 
-// How one grid cell looks after a repaint; a state with row 0 marks no period. A header cell the highlight leaves alone keeps the
-// header look (no background, no font height of its own).
+// How one grid cell looks after a repaint; a state with row 0 marks no period. A header cell the
+// highlight leaves alone keeps the header look (no background, no font height of its own).
 struct CellStyle {
     std::optional<Rgb> background;
     Rgb text = kBlack;

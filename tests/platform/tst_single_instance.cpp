@@ -1,14 +1,15 @@
 // One instance per user: a second start brings the first forward and ends with 0; a lock left by a
 // crashed instance never blocks a start. The second and the crashed instance are real processes:
 // this test program started again in a helper role.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QTemporaryDir>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -248,10 +249,9 @@ void SingleInstanceTest::anotherUsersPeerIsIgnored() {
     // user could open; its own user still gets an answer.
     SingleInstance first(uniqueKey(), dir.path());
     QVERIFY(first.claim());
-    QVERIFY(QFile::setPermissions(first.serverName(), QFileDevice::ReadOther |
-                                                          QFileDevice::WriteOther |
-                                                          QFileDevice::ReadOwner |
-                                                          QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(first.serverName(),
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     bool activated = false;
     connect(&first, &SingleInstance::activationRequested, this, [&activated] { activated = true; });
     QProcess knock;

@@ -133,15 +133,13 @@ void TimetableRulesTest::timeTextAndBounds_data() {
     QTest::newRow("summer, two-digit minutes")
         << typed << false << "7:00-7:40" << at(7, 0) << at(7, 40);
     QTest::newRow("winter columns") << typed << true << "7:30-8:10" << at(7, 30) << at(8, 10);
-    QTest::newRow("a minute below ten")
-        << QStringList{"22", "5", "22", "40", "", "", "", ""} << false << "22:05-22:40"
-        << at(22, 5) << at(22, 40);
+    QTest::newRow("a minute below ten") << QStringList{"22", "5", "22", "40", "", "", "", ""}
+                                        << false << "22:05-22:40" << at(22, 5) << at(22, 40);
     QTest::newRow("leading zeros and blanks as typed")
         << QStringList{"07", "05", "7", " 45", "", "", "", ""} << false << "7:05-7:45" << at(7, 5)
         << at(7, 45);
-    QTest::newRow("stored as real numbers")
-        << QStringList{"8.0", "0", "8", "45.0", "", "", "", ""} << false << "8:00-8:45"
-        << at(8, 0) << at(8, 45);
+    QTest::newRow("stored as real numbers") << QStringList{"8.0", "0", "8", "45.0", "", "", "", ""}
+                                            << false << "8:00-8:45" << at(8, 0) << at(8, 45);
     QTest::newRow("empty cells") << QStringList(8) << false << "" << 0 << 0;
     QTest::newRow("text that is no number counts as 0")
         << QStringList{"七", "0", "8", "x", "", "", "", ""} << false << "七:00-8:x" << 0
@@ -243,8 +241,8 @@ void TimetableRulesTest::cellStyles_data() {
     QTest::newRow("elsewhere") << running << 10 << 8 << plain;
     // No period marked: only today's column.
     QTest::newRow("nothing marked, name") << PeriodState{} << 3 << 0 << plain;
-    QTest::newRow("nothing marked, corner") << PeriodState{} << 0 << 0
-                                            << CellStyle{std::nullopt, kBlack, std::nullopt};
+    QTest::newRow("nothing marked, corner")
+        << PeriodState{} << 0 << 0 << CellStyle{std::nullopt, kBlack, std::nullopt};
     QTest::newRow("nothing marked, today") << PeriodState{} << 3 << today << green;
 }
 
