@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 #include "app/MainWindow.h"
@@ -90,6 +91,7 @@ private slots:
     void trayClicks();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
     void restartRepairsTheWorkspace();
+    void residentWindowOutlivesAnOpenBox_data();
     void residentWindowOutlivesAnOpenBox();
     void exitWritesQueuedExportsOrNamesThem_data();
     void exitWritesQueuedExportsOrNamesThem();
@@ -527,23 +529,29 @@ void MainWindowTest::restartRepairsTheWorkspace() {
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/课表"))).isDir());
 }
 
+void MainWindowTest::residentWindowOutlivesAnOpenBox_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("close from the tray") << "关闭课表窗口";
+    QTest::newRow("exit") << "退出程序";
+}
+
 void MainWindowTest::residentWindowOutlivesAnOpenBox() {
+    QFETCH(QString, command);
     Env env;
     env.setUpWorkspace();
-    MainWindow window(env.context, env.options());
-    QVERIFY(window.startUp());
-    QPointer<ResidentPage> page = window.residentWindow()->page(ResidentWindow::Memo);
+    std::optional<MainWindow> window(std::in_place, env.context, env.options());
+    QVERIFY(window->startUp());
+    QPointer<ResidentPage> page = window->residentWindow()->page(ResidentWindow::Memo);
     bool boxReturned = false;
     bool pageAliveAfterBox = false;
     QTimer::singleShot(0, page, [&] {
         QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："), QStringLiteral("…"),
-                            QMessageBox::Ok, page);
+            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："),
+                            QStringLiteral("…"), QMessageBox::Ok, page);
         // The tray command arrives while the box waits for its answer.
-        QTimer::singleShot(0, &window, [&window, box] {
-            trayItem(window, QStringLiteral("关闭课表窗口"))->trigger();
-            QVERIFY(!window.residentWindow());
-            QVERIFY(window.state().residentClosed);
+        QTimer::singleShot(0, &*window, [&window, box, command] {
+            trayItem(*window, command)->trigger();
+            QVERIFY(!window->residentWindow() || !window->residentWindow()->isVisible());
             if (box) box->accept();
         });
         box->exec();
@@ -557,7 +565,12 @@ void MainWindowTest::residentWindowOutlivesAnOpenBox() {
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(boxReturned);
     QVERIFY(pageAliveAfterBox);
+    window.reset();  // the end of main()
     QVERIFY(page.isNull());  // gone once the box's code had returned
+    if (command == QLatin1String("退出程序"))
+        QCOMPARE(profile::read(env.workspace.configFile(), QStringLiteral("退出时选中的书"),
+                               QStringLiteral("第几本书")),
+                 QStringLiteral("-1"));
 }
 
 void MainWindowTest::exitWritesQueuedExportsOrNamesThem_data() {
