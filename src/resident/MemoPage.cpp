@@ -19,9 +19,9 @@
 #include <functional>
 
 #include "frame/AppContext.h"
+#include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
-#include "platform/Shell.h"
 #include "resident/MemoRules.h"
 #include "store/FieldFit.h"
 #include "workspace/Workspace.h"
@@ -468,6 +468,5 @@ void MemoPage::delete_memo() {
 void MemoPage::open_expired_log() {
     const QString log = logPath();
     memo::ensureLog(log);
-    if (!m_ctx.shell.open(log))
-        m_ctx.prompter.message(QStringLiteral("无法打开“%1”。").arg(QDir::toNativeSeparators(log)));
+    shellopen::open(m_ctx, log);
 }

@@ -427,6 +427,10 @@ void MemoPageTest::openLogGoesThroughTheShell() {
     env.find<QPushButton>("常驻窗口_备忘_超级按钮_打开过期备忘")->click();
     QCOMPARE(env.shell.opened, QStringList{env.page->logPath()});
     QCOMPARE(env.log(), QStringLiteral("开始："));
+    QVERIFY(env.prompter.messages.isEmpty());
+    env.shell.hasProgram = false;
+    env.page->open_expired_log();
+    QCOMPARE(env.prompter.lastText(), QStringLiteral("没有可以打开《过期备忘数据库.txt》的程序"));
 }
 
 QTEST_MAIN(MemoPageTest)
