@@ -14,6 +14,21 @@ bool ensureTable(const QString& path) {
     return Table::create(path, schemas::roster());
 }
 
+std::unique_ptr<Table> openForWriting(const QString& path) {
+    if (!ensureTable(path)) return nullptr;
+    auto table = Table::open(path);
+    if (!table) return nullptr;
+    const Schema& wanted = schemas::roster();
+    const Schema have = table->schema();
+    for (int i = 0; i < wanted.size() && i < have.size(); ++i) {
+        if (have[i].type != FieldType::Text || have[i].name != wanted[i].name ||
+            have[i].maxLength >= wanted[i].maxLength)
+            continue;
+        if (!table->widenText(i, wanted[i].maxLength)) return nullptr;
+    }
+    return table;
+}
+
 QList<Record> load(const QString& path) {
     if (!QFileInfo::exists(path)) return {};
     const auto table = Table::open(path);
@@ -32,8 +47,7 @@ std::optional<QStringList> studentBoxes(const QString& path, int record) {
 }
 
 int addStudent(const QString& path, const QStringList& boxes) {
-    if (!ensureTable(path)) return -1;
-    const auto table = Table::open(path);
+    const auto table = openForWriting(path);
     if (!table) return -1;
     const int n = table->count();
     return table->append(recordFromBoxes(n + 1, boxes)) ? n : -1;
@@ -41,8 +55,7 @@ int addStudent(const QString& path, const QStringList& boxes) {
 
 bool modifyStudent(const QString& path, int row, const QStringList& boxes) {
     if (row < 0) return false;
-    if (!ensureTable(path)) return false;
-    const auto table = Table::open(path);
+    const auto table = openForWriting(path);
     if (!table || row + 1 > table->count()) return false;
     return table->writeRecord(row + 1, recordFromBoxes(toInteger(boxes.value(Number)), boxes));
 }
