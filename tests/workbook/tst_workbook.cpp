@@ -104,6 +104,8 @@ private slots:
     void xlwtWorkbook();
     void otherProgramFormats_data();
     void otherProgramFormats();
+    void xlsAndXlsxAgree_data();
+    void xlsAndXlsxAgree();
     void formulaResults_data();
     void formulaResults();
     void formulaWithoutResultIsRefused();
@@ -473,6 +475,25 @@ void WorkbookTest::otherProgramFormats() {
     QVERIFY(r.grid.rowCount >= 17);
     for (int row = 2; row <= r.grid.rowCount; ++row)
         QCOMPARE(r.grid.cell(row, 1), r.grid.cell(row, 2));
+}
+
+void WorkbookTest::xlsAndXlsxAgree_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("formats") << "lo-formats";
+    QTest::newRow("roster with formulas") << "lo-roster-formulas";
+    // A string table over several records, strings broken across them.
+    QTest::newRow("long texts") << "lo-long-texts";
+}
+
+void WorkbookTest::xlsAndXlsxAgree() {
+    // The same workbook saved by Calc in both formats reads as the same grid.
+    QFETCH(QString, name);
+    const ReadResult xls = readFirstSheet(kDataDir + u'/' + name + QStringLiteral(".xls"));
+    const ReadResult xlsx = readFirstSheet(kDataDir + u'/' + name + QStringLiteral(".xlsx"));
+    QVERIFY2(xls.ok(), qPrintable(xls.error));
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.error));
+    QCOMPARE(xls.grid.rowCount, xlsx.grid.rowCount);
+    QCOMPARE(xls.grid.rows, xlsx.grid.rows);
 }
 
 void WorkbookTest::formulaResults_data() {

@@ -61,9 +61,17 @@ for name, gender in [("张三", "男"), ("李小红", "女"), ("王五", "男")]
 wb.save(f"{out}/roster-formulas.xlsx")
 # The same roster saved by openpyxl only: formulas without stored results.
 wb.save("openpyxl-roster-formulas.xlsx")
+
+# Enough distinct long texts, Chinese and Latin, that the .xls string table runs over several
+# records and strings break across them.
+wb = openpyxl.Workbook()
+ws = wb.active
+for i in range(160):
+    ws.append([("学生家庭住址第%d号" % i) * 5, ("Line %d of a long Latin text " % i) * 3, i])
+wb.save(f"{out}/long-texts.xlsx")
 PY
 
-for f in formats roster-formulas; do
+for f in formats roster-formulas long-texts; do
   soffice --headless --calc --convert-to xlsx:"Calc MS Excel 2007 XML" --outdir "$work/x" "$work/$f.xlsx" >/dev/null
   soffice --headless --calc --convert-to xls:"MS Excel 97" --outdir "$work/b" "$work/$f.xlsx" >/dev/null
   cp "$work/x/$f.xlsx" "lo-$f.xlsx"
