@@ -68,10 +68,10 @@ ImportSheet checkSheet(const workbook::Grid& grid) {
             QString text = grid.cell(row, field + 1);
             if (field == Name) text = withoutDisplaySpacing(text);
             if (!fieldfit::fits(schema.at(field), text)) {
-                sheet.refusal = QStringLiteral("第%1行“%2”列的内容过长，本次导入失败，原有名单未改动。\n%3")
-                                    .arg(row)
-                                    .arg(schema.at(field).name,
-                                         fieldfit::message(schema.at(field), text));
+                sheet.refusal =
+                    QStringLiteral("第%1行“%2”列的内容过长，本次导入失败，原有名单未改动。\n%3")
+                        .arg(row)
+                        .arg(schema.at(field).name, fieldfit::message(schema.at(field), text));
                 sheet.records.clear();
                 return sheet;
             }

@@ -15,7 +15,7 @@ namespace {
 struct Token {
     enum Kind { Literal, Year, Month, Minute, Day, Hour, Second, Fraction, AmPm, Weekday };
     Kind kind;
-    int length = 0;  // letters in the run; AmPm: 0 "AM/PM", 1 "A/P", 2 "上午/下午"
+    int length = 0;        // letters in the run; AmPm: 0 "AM/PM", 1 "A/P", 2 "上午/下午"
     bool elapsed = false;  // [h], [mm], [ss]
     QString text;
 };
@@ -139,8 +139,9 @@ QString padded(qint64 v, int length) {
     return length >= 2 ? QStringLiteral("%1").arg(v, 2, 10, QChar(u'0')) : QString::number(v);
 }
 
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
+const char* const kMonths[] = {"January",   "February", "March",    "April",
+                               "May",       "June",     "July",     "August",
+                               "September", "October",  "November", "December"};
 const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                              "Friday", "Saturday", "Sunday"};
 const char16_t* const kChineseDays[] = {u"一", u"二", u"三", u"四", u"五", u"六", u"日"};
@@ -294,8 +295,7 @@ QString formattedNumber(double value, QStringView code, bool date1904) {
                 out += padded(t.elapsed ? (days * 24 + hour) * 60 + minute : minute, t.length);
                 break;
             case Token::Second:
-                out += padded(t.elapsed ? ((days * 24 + hour) * 60 + minute) * 60 + second
-                                        : second,
+                out += padded(t.elapsed ? ((days * 24 + hour) * 60 + minute) * 60 + second : second,
                               t.length);
                 break;
             case Token::Fraction:

@@ -120,7 +120,8 @@ QString numberText(double value) {
         char six[32];
         const auto r6 = std::to_chars(six, six + sizeof six, std::fabs(value),
                                       std::chars_format::scientific, 5);
-        const char* e6 = std::find(static_cast<const char*>(six), static_cast<const char*>(r6.ptr), 'e');
+        const char* e6 =
+            std::find(static_cast<const char*>(six), static_cast<const char*>(r6.ptr), 'e');
         std::string mantissa(static_cast<const char*>(six), e6);
         while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
         if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
@@ -231,7 +232,8 @@ bool GridBuilder::build(Grid* grid, QString* reason) {
 
 QString detail::missingValue(const QString& cell) {
     return QStringLiteral(
-               "单元格 %1 是没有保存计算结果的公式，无法得到它的值（请在电子表格程序中打开并保存后再试）")
+               "单元格 %1 "
+               "是没有保存计算结果的公式，无法得到它的值（请在电子表格程序中打开并保存后再试）")
         .arg(cell);
 }
 

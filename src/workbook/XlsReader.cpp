@@ -447,8 +447,8 @@ private:
         for (int id : xfFormats) {
             auto it = codes.constFind(id);
             if (it == codes.constEnd()) {
-                QString code = formats.contains(id) ? formats.value(id)
-                                                    : detail::builtinDateFormat(id);
+                QString code =
+                    formats.contains(id) ? formats.value(id) : detail::builtinDateFormat(id);
                 if (!detail::isDateFormat(code)) code.clear();
                 it = codes.insert(id, code);
             }
@@ -483,8 +483,9 @@ private:
     }
 
     QString numberCell(int xf, double value) const {
-        const QString code =
-            xf >= 0 && std::size_t(xf) < m_dateCodes.size() ? m_dateCodes[std::size_t(xf)] : QString();
+        const QString code = xf >= 0 && std::size_t(xf) < m_dateCodes.size()
+                                 ? m_dateCodes[std::size_t(xf)]
+                                 : QString();
         return code.isEmpty() ? detail::numberText(value)
                               : detail::formattedNumber(value, code, m_date1904);
     }

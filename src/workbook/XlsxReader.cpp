@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -366,8 +367,7 @@ bool readStyles(const Package& pkg, const QString& part, Styles* styles, QString
                         *reason = QStringLiteral("部件 %1 的单元格样式过多").arg(part);
                         return Step::Fail;
                     }
-                    xfFormats.push_back(
-                        xml.attributes().value(QLatin1String("numFmtId")).toInt());
+                    xfFormats.push_back(xml.attributes().value(QLatin1String("numFmtId")).toInt());
                 }
             } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
                 return Step::Stop;
@@ -388,6 +388,30 @@ bool readStyles(const Package& pkg, const QString& part, Styles* styles, QString
         styles->dateCodes.push_back(*it);
     }
     return true;
+}
+
+// A date cell stored as ISO text (t="d"): shown through its format like a date serial; without a
+// date format, as the built-in short date (and time).
+QString isoDateText(const QString& value, QString code, bool date1904) {
+    const QString t = value.trimmed();
+    QDateTime when = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!when.isValid()) {
+        const QDate day = QDate::fromString(t, Qt::ISODate);
+        if (day.isValid()) when = QDateTime(day, QTime(0, 0));
+    }
+    if (!when.isValid()) {
+        const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
+        if (time.isValid())
+            when = QDateTime(date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), time);
+    }
+    if (!when.isValid()) return value;
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    double serial =
+        double(base.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+    if (!date1904 && serial < 61) serial -= 1;  // the 1900 system counts a 29 February 1900
+    if (code.isEmpty())
+        code = detail::builtinDateFormat(when.time().msecsSinceStartOfDay() ? 22 : 14);
+    return detail::formattedNumber(serial, code, date1904);
 }
 
 QString booleanText(const QString& v) {
@@ -504,8 +528,8 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                         type == QLatin1String("str") || type == QLatin1String("inlineStr");
                     if (hasFormula && !textResult && (!hasValue || value.trimmed().isEmpty()) &&
                         cellRow <= limits.lastRow && cellColumn <= limits.lastColumn) {
-                        *reason = detail::missingValue(columnName(cellColumn) +
-                                                       QString::number(cellRow));
+                        *reason =
+                            detail::missingValue(columnName(cellColumn) + QString::number(cellRow));
                         return Step::Fail;
                     }
                     QString text;
@@ -535,8 +559,10 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                         text = !code.isEmpty() && isNumber
                                    ? detail::formattedNumber(number, code, styles.date1904)
                                    : detail::numberText(value);
+                    } else if (type == QLatin1String("d")) {
+                        text = isoDateText(value, styles.codeFor(style), styles.date1904);
                     } else {
-                        text = value;  // "e" (#N/A, #DIV/0!, ...), "d" (ISO date) and the unknown
+                        text = value;  // "e" (#N/A, #DIV/0!, ...) and the unknown
                     }
                     if (!builder.add(cellRow, cellColumn, std::move(text))) {
                         *reason =

@@ -262,11 +262,16 @@ void TestRosterCore::fitCheckNamesFieldAndLimit_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");  // a piece of it; empty when the value fits
     QTest::newRow("姓名 of 10 characters") << int(Name) << QString(10, QChar(0x738B)) << "";
-    QTest::newRow("住校 in 是否住校") << int(Boarding) << "住校" << "“是否住校”最长2个字节";
-    QTest::newRow("是 in 是否住校") << int(Boarding) << "是" << "";
-    QTest::newRow("维吾尔语 in 语种") << int(Language) << "维吾尔语" << "“语种”最长4个字节";
-    QTest::newRow("特长 of 7 characters") << int(Talent) << "钢琴书法舞蹈绘" << "“特长”最长12个字节";
-    QTest::newRow("备注 of 1025 bytes") << int(Remark) << QString(1025, u'x') << "“备注”最长1024个字节";
+    QTest::newRow("住校 in 是否住校") << int(Boarding) << "住校"
+                                      << "“是否住校”最长2个字节";
+    QTest::newRow("是 in 是否住校") << int(Boarding) << "是"
+                                    << "";
+    QTest::newRow("维吾尔语 in 语种") << int(Language) << "维吾尔语"
+                                      << "“语种”最长4个字节";
+    QTest::newRow("特长 of 7 characters") << int(Talent) << "钢琴书法舞蹈绘"
+                                          << "“特长”最长12个字节";
+    QTest::newRow("备注 of 1025 bytes")
+        << int(Remark) << QString(1025, u'x') << "“备注”最长1024个字节";
 }
 
 void TestRosterCore::fitCheckNamesFieldAndLimit() {
@@ -434,8 +439,7 @@ void TestRosterCore::importRefusals_data() {
 
     QList<QStringList> boarding = sheets::roster(3);
     boarding[3][Boarding] = QStringLiteral("住校");
-    QTest::newRow("住校 in 是否住校, sheet row 4")
-        << boarding << "第4行“是否住校”列的内容过长";
+    QTest::newRow("住校 in 是否住校, sheet row 4") << boarding << "第4行“是否住校”列的内容过长";
     QList<QStringList> landline = sheets::roster(2);
     landline[1][Phone1] = QStringLiteral("028-12345678");
     QTest::newRow("landline in 联系电话1") << landline << "第2行“联系电话1”列";
@@ -462,7 +466,7 @@ void TestRosterCore::exportedRosterImportsAgain() {
     // The list's own export: its title over row 1, the titles in row 2, two-character names with
     // the list's spacing.
     TempWorkspace tmp;
-    const QList<Record> stored = checkSheet(grid(sheets::roster(3))) .records;
+    const QList<Record> stored = checkSheet(grid(sheets::roster(3))).records;
     QList<Record> named = stored;
     named[0][Name] = QStringLiteral("李四");
     named[1][Name] = QStringLiteral("欧阳");
@@ -479,10 +483,12 @@ void TestRosterCore::exportedRosterImportsAgain() {
 void TestRosterCore::otherProgramsWorkbooks_data() {
     QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("error");  // a piece of the read error; empty when it reads
-    QTest::newRow("Calc .xlsx, 序号 =ROW()-1") << "lo-roster-formulas.xlsx" << "";
-    QTest::newRow("Calc .xls, 序号 =ROW()-1") << "lo-roster-formulas.xls" << "";
-    QTest::newRow("openpyxl, formulas without results")
-        << "openpyxl-roster-formulas.xlsx" << "单元格 A2";
+    QTest::newRow("Calc .xlsx, 序号 =ROW()-1") << "lo-roster-formulas.xlsx"
+                                               << "";
+    QTest::newRow("Calc .xls, 序号 =ROW()-1") << "lo-roster-formulas.xls"
+                                              << "";
+    QTest::newRow("openpyxl, formulas without results") << "openpyxl-roster-formulas.xlsx"
+                                                        << "单元格 A2";
 }
 
 void TestRosterCore::otherProgramsWorkbooks() {

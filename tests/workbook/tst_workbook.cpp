@@ -209,10 +209,11 @@ void WorkbookTest::cellTexts_data() {
                                                 << ""
                                                 << "D1"
                                                 << "0";
-    QTest::newRow("formula with empty text result") << "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c>"
-                                                    << ""
-                                                    << "D1"
-                                                    << "";
+    QTest::newRow("formula with empty text result")
+        << "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c>"
+        << ""
+        << "D1"
+        << "";
     QTest::newRow("true") << "<c r=\"A1\" t=\"b\"><v>1</v></c>"
                           << ""
                           << "A1"
@@ -286,6 +287,10 @@ void WorkbookTest::cellTexts_data() {
                                                 << ""
                                                 << "A1"
                                                 << "45536";
+    QTest::newRow("ISO date cell") << "<c r=\"A1\" t=\"d\"><v>2010-01-01T00:00:00</v></c>"
+                                   << ""
+                                   << "A1"
+                                   << "2010/1/1";
     QTest::newRow("not a number kept") << "<c r=\"A1\"><v>abc</v></c>"
                                        << ""
                                        << "A1"
@@ -527,25 +532,24 @@ void WorkbookTest::dateTexts_data() {
     QTest::addColumn<QString>("code");
     QTest::addColumn<bool>("date1904");
     QTest::addColumn<QString>("text");
-    const double day = 40179;                                  // 2010-01-01, a Friday
+    const double day = 40179;                                       // 2010-01-01, a Friday
     const double afternoon = day + (15 * 3600 + 5 * 60) / 86400.0;  // 15:05
     QTest::newRow("built-in 14") << day << detail::builtinDateFormat(14) << false << "2010/1/1";
     QTest::newRow("built-in 22") << afternoon << detail::builtinDateFormat(22) << false
                                  << "2010/1/1 15:05";
-    QTest::newRow("built-in 31") << day << detail::builtinDateFormat(31) << false
-                                 << "2010年1月1日";
-    QTest::newRow("built-in 34, 上午/下午") << afternoon << detail::builtinDateFormat(34) << false
-                                            << "下午3时05分";
+    QTest::newRow("built-in 31") << day << detail::builtinDateFormat(31) << false << "2010年1月1日";
+    QTest::newRow("built-in 34, 上午/下午")
+        << afternoon << detail::builtinDateFormat(34) << false << "下午3时05分";
     QTest::newRow("escaped Chinese") << day << "yyyy\\年m\\月d\\日" << false << "2010年1月1日";
-    QTest::newRow("locale prefix") << day << "[$-804]yyyy\"年\"m\"月\"d\"日\";@" << false
-                                   << "2010年1月1日";
+    QTest::newRow("locale prefix")
+        << day << "[$-804]yyyy\"年\"m\"月\"d\"日\";@" << false << "2010年1月1日";
     QTest::newRow("weekday") << day << "aaaa" << false << "星期五";
     QTest::newRow("months in minutes' place") << afternoon << "h:mm" << false << "15:05";
     QTest::newRow("elapsed hours") << 1.5 << "[h]:mm:ss" << false << "36:00:00";
     QTest::newRow("1904 system") << 0.0 << "yyyy-mm-dd" << true << "1904-01-01";
     QTest::newRow("29 Feb 1900") << 60.0 << "yyyy/m/d" << false << "1900/2/29";
-    QTest::newRow("rounds to the second") << day + 0.99999999 << "yyyy/m/d h:mm:ss" << false
-                                          << "2010/1/2 0:00:00";
+    QTest::newRow("rounds to the second")
+        << day + 0.99999999 << "yyyy/m/d h:mm:ss" << false << "2010/1/2 0:00:00";
     QTest::newRow("number format") << 1234.5 << "#,##0.00" << false << "1234.5";
     QTest::newRow("general") << 40179.0 << "General" << false << "40179";
     QTest::newRow("negative date") << -1.0 << "yyyy/m/d" << false << "-1";
@@ -561,9 +565,9 @@ void WorkbookTest::dateTexts() {
 
 void WorkbookTest::readLimitsSkipFarCells() {
     // One cell at the last row: a caller that needs a thousand rows gets a one-row grid.
-    const QByteArray far = kit::workbook(QStringLiteral(
-        "<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"Z1\"><v>2</v></c></row>"
-        "<row r=\"1048576\"><c r=\"A1048576\"><v>9</v></c></row>"));
+    const QByteArray far = kit::workbook(
+        QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"Z1\"><v>2</v></c></row>"
+                       "<row r=\"1048576\"><c r=\"A1048576\"><v>9</v></c></row>"));
     const ReadResult r = readXlsxData(far, QStringLiteral("t.xlsx"), ReadLimits{1002, 16});
     QVERIFY2(r.ok(), qPrintable(r.error));
     QCOMPARE(r.grid.rowCount, 1);
@@ -627,7 +631,11 @@ void WorkbookTest::badInput_data() {
         << kit::workbook(QStringLiteral("<row r=\"1\"><c r=\"D1\"><f>1+1</f><v></v></c></row>"))
         << "单元格 D1";
     QTest::newRow("nested tags") << kit::workbook(QStringLiteral("<x>").repeated(100000)) << "嵌套";
-    QTest::newRow("xls, Excel 95 and older") << readAll(kDataDir + QStringLiteral("/xlwt-basic.xls")).replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16), QByteArray("B\0o\0o\0k\0\0\0\0\0\0\0\0\0", 16)) << "Excel 95";
+    QTest::newRow("xls, Excel 95 and older")
+        << readAll(kDataDir + QStringLiteral("/xlwt-basic.xls"))
+               .replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16),
+                        QByteArray("B\0o\0o\0k\0\0\0\0\0\0\0\0\0", 16))
+        << "Excel 95";
 }
 
 void WorkbookTest::badInput() {
