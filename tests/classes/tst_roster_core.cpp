@@ -59,7 +59,7 @@ private slots:
     void twoCharacterSpacing();
     void storedValuesLoseSpacesExceptAddressAndRemark();
     void addCreatesMissingTableAndKeepsLongNames();
-    void tableOfNarrowerFieldsIsWidenedOnWrite();
+    void tableOfNarrowerFieldsIsWidened();
     void fitCheckNamesFieldAndLimit_data();
     void fitCheckNamesFieldAndLimit();
     void columnWidthRule_data();
@@ -232,7 +232,7 @@ void TestRosterCore::addCreatesMissingTableAndKeepsLongNames() {
     QCOMPARE(records[1][Number].toInt(), 2);
 }
 
-void TestRosterCore::tableOfNarrowerFieldsIsWidenedOnWrite() {
+void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     // A roster made by an earlier version holds names in 8 bytes.
     TempWorkspace tmp;
     const QString path = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
@@ -240,21 +240,25 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidenedOnWrite() {
     Schema old = schemas::roster();
     for (int field : {int(Name), int(Father), int(Mother)}) old[field].maxLength = 8;
     QVERIFY(Table::create(path, old));
-    QStringList boxes = validBoxes();
-    boxes[Name] = QStringLiteral("王小明");
-    QCOMPARE(addStudent(path, boxes), 0);
+    QVERIFY(Table::open(path)->append({1, QStringLiteral("王小明")}));
 
+    // Shown: the stored name stays, the limits widen.
+    QCOMPARE(names(load(path)), QStringList{"王小明"});
+    QCOMPARE(Table::open(path)->schema(), schemas::roster());
+
+    // Made old again and written at once: widened before anything is stored.
+    QVERIFY(Table::create(path, old));
+    QStringList boxes = validBoxes();
     boxes[Name] = QStringLiteral("爱新觉罗溥仪");
     boxes[Father] = QStringLiteral("爱新觉罗载沣");
-    QCOMPARE(addStudent(path, boxes), 1);
+    QCOMPARE(addStudent(path, boxes), 0);
     QVERIFY(modifyStudent(path, 0, boxes));
-
     const auto table = Table::open(path);
     QVERIFY(table);
     QCOMPARE(table->schema(), schemas::roster());
     const QList<Record> records = table->readAll();
-    QCOMPARE(names(records), (QStringList{"爱新觉罗溥仪", "爱新觉罗溥仪"}));
-    QCOMPARE(records[1][Father].toString(), QStringLiteral("爱新觉罗载沣"));
+    QCOMPARE(names(records), QStringList{"爱新觉罗溥仪"});
+    QCOMPARE(records[0][Father].toString(), QStringLiteral("爱新觉罗载沣"));
 }
 
 void TestRosterCore::fitCheckNamesFieldAndLimit_data() {
