@@ -16,6 +16,7 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/ShellLink_win.h"
 #include "platform/Shortcut.h"
 
 namespace {
@@ -50,6 +51,10 @@ public:
 private:
     T* m_p = nullptr;
 };
+
+}  // namespace
+
+namespace platform::win {
 
 bool writeShellLink(const std::wstring& linkPath, const std::wstring& target) {
     ComScope com;
@@ -91,19 +96,19 @@ std::wstring readShellLink(const std::wstring& linkPath) {
     return buffer;
 }
 
-}  // namespace
+}  // namespace platform::win
 
 namespace platform {
 
 bool createShortcut(const QString& shortcutPath, const QString& target) {
     const QString absTarget = QFileInfo(QDir::fromNativeSeparators(target)).absoluteFilePath();
-    return writeShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString(),
+    return win::writeShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString(),
                           QDir::toNativeSeparators(absTarget).toStdWString());
 }
 
 QString shortcutTarget(const QString& shortcutPath) {
     const std::wstring target =
-        readShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString());
+        win::readShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString());
     return QDir::fromNativeSeparators(QString::fromStdWString(target));
 }
 
