@@ -183,7 +183,12 @@ QHash<QString, QString> build(const Palette& p, QString* sheet) {
     v[QStringLiteral("focus")] = hex(focus);
     v[QStringLiteral("alt")] = hex(mix(base, accent, 0.06));
     v[QStringLiteral("grid")] = hex(mix(base, border, 0.7));
-    v[QStringLiteral("arrow")] = hex(buttonText);
+    // The arrows and the check mark are pictures in two tones; the tone follows the colour
+    // they sit on.
+    v[QStringLiteral("arrowTone")] = isDark(button) ? QStringLiteral("light") : QStringLiteral("dark");
+    v[QStringLiteral("checkTone")] = luminance(accentText) > 0.5 ? QStringLiteral("light") : QStringLiteral("dark");
+    v[QStringLiteral("indicatorBorder")] = hex(readableOn(base, border, 2.0));
+    v[QStringLiteral("checkRadius")] = QString::number(std::min(radius, 3));
     v[QStringLiteral("menu")] = hex(base);
     v[QStringLiteral("menuText")] = hex(baseText);
     const Rgb tip = dark ? lighter(window, 0.18) : mix(kWhite, accent, 0.08);
