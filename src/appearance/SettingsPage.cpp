@@ -24,8 +24,36 @@ namespace {
 
 constexpr int kPictureSize = 120;
 
-QLabel* textLabel(const QString& text, const QString& name, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
+// The three fixed notes. They are set when the page is first shown: laying out a few hundred
+// distinct Chinese characters loads their glyphs, which a start that never opens the page need not
+// pay for.
+QString noteText(int note) {
+    switch (note) {
+        case 0:
+            return QStringLiteral(
+                       "使用说明：\n"
+                       "· 按 Ctrl+Q 可随时显示或隐藏主窗口；关闭窗口只是把它藏到托盘，"
+                       "右击托盘图标可以退出程序。\n"
+                       "· 把文件、文件夹或快捷方式拖到“我的工具”的列表上，就会复制到当前选项卡中；"
+                       "拖到“备课管理”的课件列表上，就会放进当前选中的节。\n"
+                       "· 拖动时按住 Ctrl 键，只建立快捷方式，不复制文件。\n"
+                       "· 导入花名册前，请先点“下载模板”，按模板填好学生信息再导入。\n"
+                       "· 密码箱的初始访问密码是 %1，请尽快在右边修改。")
+                .arg(vault::kInitialAccessPassword);
+        case 1:
+            return QStringLiteral(
+                "关于 Zevrin2.1：\n"
+                "为班主任准备的工具箱：常用文件、学生花名册与请假登记、备课课件，"
+                "以及常驻桌面的课表作息、备忘提醒、加班记录和密码箱。"
+                "配置和记录表保存在程序所在的文件夹，你的文件保存在工作目录，"
+                "所有数据都只在这台电脑上。");
+        default:
+            return QStringLiteral("写给每一位班主任：愿这个小工具帮你少些琐碎，多些从容。");
+    }
+}
+
+QLabel* textLabel(const QString& name, QWidget* parent) {
+    auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -81,6 +109,10 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
     m_skinBox->setEditable(true);
     m_skinBox->setInsertPolicy(QComboBox::NoInsert);
     m_skinBox->setMaxVisibleItems(16);
+    // Sized by a length rather than by its 52 entries, which would otherwise all be laid out (and
+    // their glyphs loaded) at start-up.
+    m_skinBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_skinBox->setMinimumContentsLength(12);
     m_skinBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     m_chooseSkin = button(QStringLiteral("选择皮肤"),
                           QStringLiteral("系统设置_超级按钮_确认外观设置"), look);
@@ -88,25 +120,10 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
     lookRow->addWidget(m_chooseSkin);
     leftLayout->addWidget(look);
 
-    leftLayout->addWidget(textLabel(
-        QStringLiteral(
-            "使用说明：\n"
-            "· 按 Ctrl+Q 可随时显示或隐藏主窗口；关闭窗口只是把它藏到托盘，"
-            "右击托盘图标可以退出程序。\n"
-            "· 把文件、文件夹或快捷方式拖到“我的工具”的列表上，就会复制到当前选项卡中；"
-            "拖到“备课管理”的课件列表上，就会放进当前选中的节。\n"
-            "· 拖动时按住 Ctrl 键，只建立快捷方式，不复制文件。\n"
-            "· 导入花名册前，请先点“下载模板”，按模板填好学生信息再导入。\n"
-            "· 密码箱的初始访问密码是 %1，请尽快在右边修改。")
-            .arg(vault::kInitialAccessPassword),
-        QStringLiteral("系统设置_标签_使用说明"), left));
-    leftLayout->addWidget(textLabel(
-        QStringLiteral("关于 Zevrin2.1：\n"
-                       "为班主任准备的工具箱：常用文件、学生花名册与请假登记、备课课件，"
-                       "以及常驻桌面的课表作息、备忘提醒、加班记录和密码箱。"
-                       "配置和记录表保存在程序所在的文件夹，你的文件保存在工作目录，"
-                       "所有数据都只在这台电脑上。"),
-        QStringLiteral("系统设置_标签_程序说明"), left));
+    m_notes[0] = textLabel(QStringLiteral("系统设置_标签_使用说明"), left);
+    m_notes[1] = textLabel(QStringLiteral("系统设置_标签_程序说明"), left);
+    leftLayout->addWidget(m_notes[0]);
+    leftLayout->addWidget(m_notes[1]);
     leftLayout->addStretch(1);
 
     // Right: the password, the author's corner, and the switches.
@@ -122,9 +139,8 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
     new QGridLayout(m_passwordGroup);
     rightLayout->addWidget(m_passwordGroup);
 
-    rightLayout->addWidget(textLabel(
-        QStringLiteral("写给每一位班主任：愿这个小工具帮你少些琐碎，多些从容。"),
-        QStringLiteral("系统设置_标签_作者"), right));
+    m_notes[2] = textLabel(QStringLiteral("系统设置_标签_作者"), right);
+    rightLayout->addWidget(m_notes[2]);
 
     auto* pictures = new QHBoxLayout;
     pictures->addWidget(pictureGroup(QStringLiteral("联系作者："),
@@ -201,8 +217,9 @@ void SettingsPage::saveStartAtLogin() {
 }
 
 void SettingsPage::showEvent(QShowEvent* event) {
-    // The pictures are drawn the first time anyone looks at the page, not at every start.
+    // The notes and pictures are made the first time anyone looks at the page, not at every start.
     if (m_contactPicture->pixmap().isNull()) {
+        for (int i = 0; i < 3; ++i) m_notes[i]->setText(noteText(i));
         m_contactPicture->setPixmap(settingspictures::contact(kPictureSize));
         m_sponsorPicture->setPixmap(settingspictures::sponsor(kPictureSize));
     }

@@ -58,6 +58,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_showResident = nullptr;
     QPushButton* m_exit = nullptr;
+    QLabel* m_notes[3] = {};  // usage, program, author
     QLabel* m_contactPicture = nullptr;
     QLabel* m_sponsorPicture = nullptr;
 };
