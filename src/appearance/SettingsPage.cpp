@@ -186,11 +186,12 @@ void SettingsPage::setExitButtonVisible(bool visible) {
 void SettingsPage::startUp() {
     const Workspace& ws = m_context.workspace;
     skins::seed(ws);
-    m_skinBox->clear();
-    m_skinBox->addItems(skins::names(ws));
-
     const QString saved = skins::chosenName(ws);
-    skinengine::attach(skins::data(ws, saved), 0, 0, 0);
+    const skins::Listing listing = skins::list(ws, saved);
+    m_skinBox->clear();
+    m_skinBox->addItems(listing.names);
+
+    skinengine::attach(listing.data, 0, 0, 0);
     skinengine::adjustHsv(0, 0, 0);
     m_skinBox->setCurrentIndex(m_skinBox->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_skinBox->setEditText(saved);
@@ -222,6 +223,11 @@ void SettingsPage::showEvent(QShowEvent* event) {
         for (int i = 0; i < 3; ++i) m_notes[i]->setText(noteText(i));
         m_contactPicture->setPixmap(settingspictures::contact(kPictureSize));
         m_sponsorPicture->setPixmap(settingspictures::sponsor(kPictureSize));
+        // Laid out at once rather than on the next turn of the event loop, so that the very
+        // first paint already shows them whole.
+        if (layout()) layout()->activate();
+        for (QLabel* note : m_notes)
+            if (QLayout* l = note->parentWidget()->layout()) l->activate();
     }
     MainPage::showEvent(event);
 }

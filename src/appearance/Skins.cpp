@@ -34,23 +34,36 @@ void seed(const Workspace& ws) {
     if (!ok || !QFile::rename(partial, path)) QFile::remove(partial);
 }
 
-QStringList names(const Workspace& ws) {
-    QStringList list;
+Listing list(const Workspace& ws, const QString& name) {
+    Listing listing;
     auto table = Table::open(ws.skinTable());
-    if (!table) return list;
-    const int field = table->fieldIndex(kNameField);
-    if (field < 0) return list;
-    for (const Record& r : table->readAll()) list << r.value(field).toString();
-    return list;
+    if (!table) return listing;
+    const int nameField = table->fieldIndex(kNameField);
+    const int dataField = table->fieldIndex(kDataField);
+    if (nameField < 0) return listing;
+    const int n = table->count();
+    listing.names.reserve(n);
+    bool found = false;
+    for (int i = 1; i <= n; ++i) {
+        listing.names << table->text(i, kNameField);
+        // The first record of that name wins; only its block is unpacked.
+        if (!found && !name.isEmpty() && listing.names.last() == name) {
+            found = true;
+            if (dataField >= 0) listing.data = table->read(i, kDataField).toByteArray();
+        }
+    }
+    return listing;
+}
+
+QStringList names(const Workspace& ws) {
+    return list(ws, {}).names;
 }
 
 QByteArray data(const Workspace& ws, const QString& name) {
     if (name.isEmpty()) return {};
     auto table = Table::open(ws.skinTable());
-    if (!table) return {};
-    const int nameField = table->fieldIndex(kNameField);
-    if (nameField < 0 || table->fieldIndex(kDataField) < 0) return {};
-    // Only the names are compared; the one matching block is then read on its own.
+    if (!table || table->fieldIndex(kNameField) < 0 || table->fieldIndex(kDataField) < 0)
+        return {};
     const int n = table->count();
     for (int i = 1; i <= n; ++i)
         if (table->text(i, kNameField) == name) return table->read(i, kDataField).toByteArray();

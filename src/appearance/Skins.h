@@ -22,6 +22,14 @@ QStringList names(const Workspace& ws);
 // The 皮肤字节集 of the first record named exactly `name`; empty when there is none.
 QByteArray data(const Workspace& ws, const QString& name);
 
+// Both at once, for the start: the names for the box and the data of `name`, from one opening of
+// the table.
+struct Listing {
+    QStringList names;
+    QByteArray data;
+};
+Listing list(const Workspace& ws, const QString& name);
+
 QString chosenName(const Workspace& ws);
 bool saveChosenName(const Workspace& ws, const QString& name);
 

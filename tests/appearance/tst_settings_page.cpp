@@ -207,14 +207,16 @@ void SettingsPageTest::missingSkinTableIsSeededAgainAndAnExistingOneKept() {
     QCOMPARE(env.skinBox()->count(), kSkinNames.size());
     QVERIFY(attachedSheet().contains(QStringLiteral("皮肤_邮戳")));
 
-    // A table the user changed is not seeded over: one skin of their own, under a known name.
+    // A table the user changed is not seeded over; of two records with the chosen name the first
+    // one counts.
     QVERIFY(QFile::remove(env.workspace.skinTable()));
     QVERIFY(Table::create(env.workspace.skinTable(), schemas::skin()));
-    const QByteArray own = builtinskins::data(QStringLiteral("皮肤_黑色"));
-    QVERIFY(Table::open(env.workspace.skinTable())->append({QStringLiteral("皮肤_邮戳"), own}));
+    QVERIFY(Table::open(env.workspace.skinTable())
+                ->appendMany({{QStringLiteral("皮肤_邮戳"), builtinskins::data(QStringLiteral("皮肤_黑色"))},
+                              {QStringLiteral("皮肤_邮戳"), builtinskins::data(QStringLiteral("皮肤_MAC"))}}));
     skinengine::detach();
     env.start();
-    QCOMPARE(env.skinBox()->count(), 1);
+    QCOMPARE(env.skinBox()->count(), 2);
     QVERIFY(attachedSheet().contains(QStringLiteral("皮肤_黑色")));
 }
 
