@@ -33,8 +33,12 @@ Rgb mix(const Rgb& a, const Rgb& b, double t) {
 }
 const Rgb kWhite{255, 255, 255};
 const Rgb kBlack{0, 0, 0};
-Rgb lighter(const Rgb& c, double t) { return mix(c, kWhite, t); }
-Rgb darker(const Rgb& c, double t) { return mix(c, kBlack, t); }
+Rgb lighter(const Rgb& c, double t) {
+    return mix(c, kWhite, t);
+}
+Rgb darker(const Rgb& c, double t) {
+    return mix(c, kBlack, t);
+}
 
 double luminance(const Rgb& c) {
     auto lin = [](double v) {
@@ -50,7 +54,9 @@ double contrastOf(const Rgb& a, const Rgb& b) {
     return (x + 0.05) / (y + 0.05);
 }
 
-bool isDark(const Rgb& c) { return luminance(c) < 0.2; }
+bool isDark(const Rgb& c) {
+    return luminance(c) < 0.2;
+}
 
 // `preferred` when it reads well on `background`, else the nearest mix of it with black or white
 // that does.
@@ -103,7 +109,8 @@ const Palette* find(const QString& name) {
 // A palette whose data is another skin's ("same=") resolves to that skin.
 const Palette* resolve(const QString& name) {
     const Palette* p = find(name);
-    if (p && p->keys.contains(QStringLiteral("same"))) p = find(p->keys.value(QStringLiteral("same")));
+    if (p && p->keys.contains(QStringLiteral("same")))
+        p = find(p->keys.value(QStringLiteral("same")));
     return p && !p->keys.contains(QStringLiteral("same")) ? p : nullptr;
 }
 
@@ -122,10 +129,10 @@ QString rainbow() {
 
 // A surface of colour c in the skin's fill style.
 QString fill(const QString& style, const Rgb& c) {
-    if (style == QLatin1String("gradient"))
-        return vertical({{0, lighter(c, 0.28)}, {1, c}});
+    if (style == QLatin1String("gradient")) return vertical({{0, lighter(c, 0.28)}, {1, c}});
     if (style == QLatin1String("glass"))
-        return vertical({{0, lighter(c, 0.5)}, {0.49, lighter(c, 0.18)}, {0.5, c}, {1, lighter(c, 0.12)}});
+        return vertical(
+            {{0, lighter(c, 0.5)}, {0.49, lighter(c, 0.18)}, {0.5, c}, {1, lighter(c, 0.12)}});
     if (style == QLatin1String("bevel"))
         return vertical({{0, lighter(c, 0.35)}, {0.5, c}, {1, darker(c, 0.06)}});
     return hex(c);
@@ -139,9 +146,11 @@ QHash<QString, QString> build(const Palette& p, QString* sheet) {
     const bool dark = isDark(window);
     const Rgb text = readableOn(window, parse(key("text")));
     const Rgb accent = parse(key("accent"));
-    const Rgb base = key("base").isEmpty() ? (dark ? lighter(window, 0.06) : kWhite) : parse(key("base"));
-    const Rgb button = key("button").isEmpty() ? (dark ? lighter(window, 0.12) : lighter(window, 0.55))
-                                               : parse(key("button"));
+    const Rgb base =
+        key("base").isEmpty() ? (dark ? lighter(window, 0.06) : kWhite) : parse(key("base"));
+    const Rgb button = key("button").isEmpty()
+                           ? (dark ? lighter(window, 0.12) : lighter(window, 0.55))
+                           : parse(key("button"));
     const Rgb border = key("border").isEmpty() ? mix(window, text, 0.3) : parse(key("border"));
     const QString headerKey = key("header");
     const Rgb header = headerKey == QLatin1String("accent")    ? accent
@@ -185,8 +194,10 @@ QHash<QString, QString> build(const Palette& p, QString* sheet) {
     v[QStringLiteral("grid")] = hex(mix(base, border, 0.7));
     // The arrows and the check mark are pictures in two tones; the tone follows the colour
     // they sit on.
-    v[QStringLiteral("arrowTone")] = isDark(button) ? QStringLiteral("light") : QStringLiteral("dark");
-    v[QStringLiteral("checkTone")] = luminance(accentText) > 0.5 ? QStringLiteral("light") : QStringLiteral("dark");
+    v[QStringLiteral("arrowTone")] =
+        isDark(button) ? QStringLiteral("light") : QStringLiteral("dark");
+    v[QStringLiteral("checkTone")] =
+        luminance(accentText) > 0.5 ? QStringLiteral("light") : QStringLiteral("dark");
     v[QStringLiteral("indicatorBorder")] = hex(readableOn(base, border, 2.0));
     v[QStringLiteral("checkRadius")] = QString::number(std::min(radius, 3));
     v[QStringLiteral("menu")] = hex(base);
@@ -205,7 +216,8 @@ QHash<QString, QString> build(const Palette& p, QString* sheet) {
     v[QStringLiteral("menuRadius")] = QString::number(std::min(radius, 5));
 
     // Spacing.
-    const bool compact = density == QLatin1String("compact"), roomy = density == QLatin1String("roomy");
+    const bool compact = density == QLatin1String("compact"),
+               roomy = density == QLatin1String("roomy");
     v[QStringLiteral("padV")] = QString::number(compact ? 2 : roomy ? 5 : 4);
     v[QStringLiteral("padH")] = QString::number(compact ? 8 : roomy ? 16 : 12);
     v[QStringLiteral("inputPadV")] = QString::number(compact ? 1 : roomy ? 3 : 2);
@@ -214,29 +226,45 @@ QHash<QString, QString> build(const Palette& p, QString* sheet) {
     v[QStringLiteral("headerPadV")] = QString::number(compact ? 1 : roomy ? 4 : 3);
 
     // Surfaces.
-    v[QStringLiteral("buttonFill")] = fillStyle == QLatin1String("outline") ? hex(base) : fill(fillStyle, button);
-    v[QStringLiteral("hoverFill")] = fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, hover);
+    v[QStringLiteral("buttonFill")] =
+        fillStyle == QLatin1String("outline") ? hex(base) : fill(fillStyle, button);
+    v[QStringLiteral("hoverFill")] =
+        fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, hover);
     v[QStringLiteral("pressedFill")] = hex(pressed);
     v[QStringLiteral("disabledFill")] = hex(mix(window, button, 0.5));
-    v[QStringLiteral("dropFill")] = fillStyle == QLatin1String("outline") ? hex(base) : fill(fillStyle, button);
-    v[QStringLiteral("accentFill")] = fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, accent);
-    v[QStringLiteral("headerFill")] = headerKey == QLatin1String("rainbow") ? rainbow() : fill(fillStyle, header);
-    v[QStringLiteral("headerLine")] = hex(isDark(header) ? lighter(header, 0.25) : mix(header, border, 0.7));
-    v[QStringLiteral("statusFill")] = headerKey == QLatin1String("rainbow") ? rainbow() : hex(header);
+    v[QStringLiteral("dropFill")] =
+        fillStyle == QLatin1String("outline") ? hex(base) : fill(fillStyle, button);
+    v[QStringLiteral("accentFill")] =
+        fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, accent);
+    v[QStringLiteral("headerFill")] =
+        headerKey == QLatin1String("rainbow") ? rainbow() : fill(fillStyle, header);
+    v[QStringLiteral("headerLine")] =
+        hex(isDark(header) ? lighter(header, 0.25) : mix(header, border, 0.7));
+    v[QStringLiteral("statusFill")] =
+        headerKey == QLatin1String("rainbow") ? rainbow() : hex(header);
     v[QStringLiteral("statusText")] = hex(headerText);
-    v[QStringLiteral("buttonBorder")] = hex(fillStyle == QLatin1String("outline") ? accent : border);
-    v[QStringLiteral("buttonBw")] = QString::number(fillStyle == QLatin1String("outline") ? std::max(bw, 2) : bw);
-    v[QStringLiteral("buttonStyle")] = fillStyle == QLatin1String("bevel") ? QStringLiteral("outset") : bstyle;
+    v[QStringLiteral("buttonBorder")] =
+        hex(fillStyle == QLatin1String("outline") ? accent : border);
+    v[QStringLiteral("buttonBw")] =
+        QString::number(fillStyle == QLatin1String("outline") ? std::max(bw, 2) : bw);
+    v[QStringLiteral("buttonStyle")] =
+        fillStyle == QLatin1String("bevel") ? QStringLiteral("outset") : bstyle;
     v[QStringLiteral("buttonExtra")] = QString();
-    v[QStringLiteral("pressedExtra")] = fillStyle == QLatin1String("bevel") ? QStringLiteral("border-style: inset;") : QString();
-    v[QStringLiteral("headerExtra")] = fillStyle == QLatin1String("bevel") ? QStringLiteral("border-top: 1px solid #ffffff;") : QString();
-    v[QStringLiteral("groupTitle")] = hex(readableOn(window, dark ? lighter(accent, 0.3) : accent, 3.0));
-    v[QStringLiteral("groupTitleExtra")] = radius >= 8 || bw >= 2 ? QStringLiteral("font-weight: bold;") : QString();
+    v[QStringLiteral("pressedExtra")] =
+        fillStyle == QLatin1String("bevel") ? QStringLiteral("border-style: inset;") : QString();
+    v[QStringLiteral("headerExtra")] = fillStyle == QLatin1String("bevel")
+                                           ? QStringLiteral("border-top: 1px solid #ffffff;")
+                                           : QString();
+    v[QStringLiteral("groupTitle")] =
+        hex(readableOn(window, dark ? lighter(accent, 0.3) : accent, 3.0));
+    v[QStringLiteral("groupTitleExtra")] =
+        radius >= 8 || bw >= 2 ? QStringLiteral("font-weight: bold;") : QString();
 
     // Tabs: boxed tabs fill the selected one with the accent, line tabs underline it, pills round
     // it off.
     const Rgb tabIdle = dark ? lighter(window, 0.07) : mix(window, text, 0.06);
-    v[QStringLiteral("tabFill")] = fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, tabIdle);
+    v[QStringLiteral("tabFill")] =
+        fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, tabIdle);
     v[QStringLiteral("tabText")] = hex(readableOn(tabIdle, text));
     v[QStringLiteral("tabGap")] = QString::number(tabs == QLatin1String("line") ? 0 : 2);
     if (tabs == QLatin1String("line")) {
@@ -244,11 +272,18 @@ QHash<QString, QString> build(const Palette& p, QString* sheet) {
         v[QStringLiteral("tabSelFill")] = hex(window);
         v[QStringLiteral("tabSelText")] = hex(readableOn(window, accent, 4.5));
         v[QStringLiteral("tabSelBorder")] = hex(border);
-        v[QStringLiteral("tabSelExtra")] = QStringLiteral("border-bottom: 3px solid %1; font-weight: bold;").arg(hex(accent));
+        v[QStringLiteral("tabSelExtra")] =
+            QStringLiteral("border-bottom: 3px solid %1; font-weight: bold;").arg(hex(accent));
     } else {
-        v[QStringLiteral("tabRadius")] = QString::number(tabs == QLatin1String("pill") ? std::max(radius, 8) : std::min(radius, 5));
-        v[QStringLiteral("tabSelFill")] = headerKey == QLatin1String("rainbow") ? rainbow() : fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle, accent);
-        v[QStringLiteral("tabSelText")] = hex(headerKey == QLatin1String("rainbow") ? text : accentText);
+        v[QStringLiteral("tabRadius")] = QString::number(
+            tabs == QLatin1String("pill") ? std::max(radius, 8) : std::min(radius, 5));
+        v[QStringLiteral("tabSelFill")] =
+            headerKey == QLatin1String("rainbow")
+                ? rainbow()
+                : fill(fillStyle == QLatin1String("outline") ? QStringLiteral("flat") : fillStyle,
+                       accent);
+        v[QStringLiteral("tabSelText")] =
+            hex(headerKey == QLatin1String("rainbow") ? text : accentText);
         v[QStringLiteral("tabSelBorder")] = hex(accent);
         v[QStringLiteral("tabSelExtra")] = QString();
     }

@@ -80,9 +80,10 @@ QGroupBox* pictureGroup(const QString& title, const QString& name, QLabel** pict
 }
 
 void showConfigWriteFailure(Prompter& prompter, const QString& file) {
-    prompter.message(QStringLiteral("无法写入配置文件“%1”，这次的设置没有保存。请检查磁盘空间和文件权限。")
-                         .arg(file),
-                     QStringLiteral("提示"), Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    prompter.message(
+        QStringLiteral("无法写入配置文件“%1”，这次的设置没有保存。请检查磁盘空间和文件权限。")
+            .arg(file),
+        QStringLiteral("提示"), Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
 }  // namespace
@@ -114,8 +115,8 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
     m_skinBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     m_skinBox->setMinimumContentsLength(12);
     m_skinBox->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_chooseSkin = button(QStringLiteral("选择皮肤"),
-                          QStringLiteral("系统设置_超级按钮_确认外观设置"), look);
+    m_chooseSkin =
+        button(QStringLiteral("选择皮肤"), QStringLiteral("系统设置_超级按钮_确认外观设置"), look);
     lookRow->addWidget(m_skinBox, 1);
     lookRow->addWidget(m_chooseSkin);
     leftLayout->addWidget(look);
@@ -158,8 +159,8 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
 
     m_optionsRow = new QHBoxLayout;
     m_optionsRow->addStretch(1);
-    m_showResident = button(QStringLiteral("显示课表"),
-                            QStringLiteral("系统设置_超级按钮_打开常驻窗口"), right);
+    m_showResident =
+        button(QStringLiteral("显示课表"), QStringLiteral("系统设置_超级按钮_打开常驻窗口"), right);
     m_showResident->setToolTip(QStringLiteral("重新打开从托盘关闭的课表窗口"));
     m_optionsRow->addWidget(m_showResident);
     m_save = button(QStringLiteral("保存"), QStringLiteral("系统设置_超级按钮_确定"), right);
@@ -193,7 +194,8 @@ void SettingsPage::startUp() {
 
     skinengine::attach(listing.data, 0, 0, 0);
     skinengine::adjustHsv(0, 0, 0);
-    m_skinBox->setCurrentIndex(m_skinBox->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    m_skinBox->setCurrentIndex(
+        m_skinBox->findText(saved, Qt::MatchExactly | Qt::MatchCaseSensitive));
     m_skinBox->setEditText(saved);
 }
 
@@ -204,7 +206,8 @@ void SettingsPage::readStartAtLogin() {
 void SettingsPage::chooseSkin() {
     const Workspace& ws = m_context.workspace;
     const QString name = m_skinBox->currentText();
-    if (!skins::saveChosenName(ws, name)) showConfigWriteFailure(m_context.prompter, ws.configFile());
+    if (!skins::saveChosenName(ws, name))
+        showConfigWriteFailure(m_context.prompter, ws.configFile());
     // Attaching replaces the skin drawn so far, so there is no separate detach and no repaint in
     // the normal look in between.
     skinengine::attach(skins::data(ws, name), 0, 0, 0);

@@ -69,7 +69,8 @@ void adjustHsv(int hue, int saturation, int brightness) {
     saturation = std::clamp(saturation, -100, 100);
     brightness = std::clamp(brightness, -100, 100);
     // Restyling every window is the expensive part: only a real change pays for it.
-    if (e.sheet.isEmpty() || (hue == e.hue && saturation == e.saturation && brightness == e.brightness)) {
+    if (e.sheet.isEmpty() ||
+        (hue == e.hue && saturation == e.saturation && brightness == e.brightness)) {
         e.hue = hue, e.saturation = saturation, e.brightness = brightness;
         return;
     }

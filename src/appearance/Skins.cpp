@@ -62,8 +62,7 @@ QStringList names(const Workspace& ws) {
 QByteArray data(const Workspace& ws, const QString& name) {
     if (name.isEmpty()) return {};
     auto table = Table::open(ws.skinTable());
-    if (!table || table->fieldIndex(kNameField) < 0 || table->fieldIndex(kDataField) < 0)
-        return {};
+    if (!table || table->fieldIndex(kNameField) < 0 || table->fieldIndex(kDataField) < 0) return {};
     const int n = table->count();
     for (int i = 1; i <= n; ++i)
         if (table->text(i, kNameField) == name) return table->read(i, kDataField).toByteArray();

@@ -35,9 +35,10 @@ bool add(const fs::path& startupFolder, const fs::path& programFolder) {
     const fs::path program = fs::absolute(programFile(programFolder), ec);
     if (ec || !fs::is_regular_file(program, ec)) return false;
     fs::create_directories(startupFolder, ec);
-    const fs::path entry = entryPath(startupFolder);
+    fs::path entry = entryPath(startupFolder);
+    fs::path target = program;
     const bool ok = platform::win::writeShellLink(entry.make_preferred().wstring(),
-                                                  fs::path(program).make_preferred().wstring());
+                                                  target.make_preferred().wstring());
     // Explorer shows the folder's new content without a refresh by hand.
     SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,
                    fs::path(startupFolder).make_preferred().c_str(), nullptr);

@@ -21,15 +21,21 @@
 
 namespace {
 
-const QStringList kSkinNames = QStringLiteral(
-    "皮肤_360safe 皮肤_Adamant 皮肤_Areo 皮肤_Black 皮肤_compact 皮肤_CRYSTAL 皮肤_Dogmax "
-    "皮肤_ENJOY 皮肤_FlatUI 皮肤_Green漂亮 皮肤_IllumeCG 皮肤_MAC 皮肤_Mancity窄版 皮肤_photo "
-    "皮肤_photo2 皮肤_Pink漂亮 皮肤_QQ2010 皮肤_QQ金属雅灰 皮肤_QQ影音 皮肤_REAL 皮肤_ShanMeng窄版 "
-    "皮肤_SHWIN 皮肤_Storm 皮肤_VISTA 皮肤_Vista绿 皮肤_WhiteFire 皮肤_Xenes 皮肤_彩虹 皮肤_多彩皮肤 "
-    "皮肤_粉红主题 皮肤_黑色 皮肤_积木 皮肤_记忆蓝 皮肤_金橙 皮肤_可爱蓝 皮肤_蓝灰风格 "
-    "皮肤_蓝色电脑管家 皮肤_蓝色皮肤 皮肤_立体米白 皮肤_亮色皮肤 皮肤_绿灰风格 皮肤_绿调 皮肤_墨绿 "
-    "皮肤_清爽蓝 皮肤_清新蓝 皮肤_清新蓝白 皮肤_显眼蓝 皮肤_悬浮镂空 皮肤_炫绿 皮肤_邮戳 皮肤_中国风 "
-    "皮肤_紫色浅粉").split(u' ');
+const QStringList kSkinNames =
+    QStringLiteral(
+        "皮肤_360safe 皮肤_Adamant 皮肤_Areo 皮肤_Black 皮肤_compact 皮肤_CRYSTAL 皮肤_Dogmax "
+        "皮肤_ENJOY 皮肤_FlatUI 皮肤_Green漂亮 皮肤_IllumeCG 皮肤_MAC 皮肤_Mancity窄版 皮肤_photo "
+        "皮肤_photo2 皮肤_Pink漂亮 皮肤_QQ2010 皮肤_QQ金属雅灰 皮肤_QQ影音 皮肤_REAL "
+        "皮肤_ShanMeng窄版 "
+        "皮肤_SHWIN 皮肤_Storm 皮肤_VISTA 皮肤_Vista绿 皮肤_WhiteFire 皮肤_Xenes 皮肤_彩虹 "
+        "皮肤_多彩皮肤 "
+        "皮肤_粉红主题 皮肤_黑色 皮肤_积木 皮肤_记忆蓝 皮肤_金橙 皮肤_可爱蓝 皮肤_蓝灰风格 "
+        "皮肤_蓝色电脑管家 皮肤_蓝色皮肤 皮肤_立体米白 皮肤_亮色皮肤 皮肤_绿灰风格 皮肤_绿调 "
+        "皮肤_墨绿 "
+        "皮肤_清爽蓝 皮肤_清新蓝 皮肤_清新蓝白 皮肤_显眼蓝 皮肤_悬浮镂空 皮肤_炫绿 皮肤_邮戳 "
+        "皮肤_中国风 "
+        "皮肤_紫色浅粉")
+        .split(u' ');
 
 #ifdef Q_OS_WIN
 const QString kProgramFile = QStringLiteral("Zevrin2.1.exe");
@@ -109,13 +115,14 @@ private slots:
 void SettingsPageTest::layoutAndNames() {
     Env env;
     env.start();
-    for (const auto& [name, caption] :
-         {std::pair{"设置_分组框", "设置"}, {"外观_分组框", "外观"}, {"分组框4", ""},
-          {"分组框_密码", "修改密码："}})
+    for (const auto& [name, caption] : {std::pair{"设置_分组框", "设置"},
+                                        {"外观_分组框", "外观"},
+                                        {"分组框4", ""},
+                                        {"分组框_密码", "修改密码："}})
         QCOMPARE(env.child<QGroupBox>(name)->title(), QString::fromUtf8(caption));
-    for (const auto& [name, caption] :
-         {std::pair{"系统设置_超级按钮_确认外观设置", "选择皮肤"},
-          {"系统设置_超级按钮_打开常驻窗口", "显示课表"}, {"系统设置_超级按钮_确定", "保存"}})
+    for (const auto& [name, caption] : {std::pair{"系统设置_超级按钮_确认外观设置", "选择皮肤"},
+                                        {"系统设置_超级按钮_打开常驻窗口", "显示课表"},
+                                        {"系统设置_超级按钮_确定", "保存"}})
         QCOMPARE(env.child<QPushButton>(name)->text(), QString::fromUtf8(caption));
     QCOMPARE(env.startBox()->text(), QStringLiteral("开机启动"));
     QVERIFY(env.skinBox()->isEditable());
@@ -211,9 +218,11 @@ void SettingsPageTest::missingSkinTableIsSeededAgainAndAnExistingOneKept() {
     // one counts.
     QVERIFY(QFile::remove(env.workspace.skinTable()));
     QVERIFY(Table::create(env.workspace.skinTable(), schemas::skin()));
-    QVERIFY(Table::open(env.workspace.skinTable())
-                ->appendMany({{QStringLiteral("皮肤_邮戳"), builtinskins::data(QStringLiteral("皮肤_黑色"))},
-                              {QStringLiteral("皮肤_邮戳"), builtinskins::data(QStringLiteral("皮肤_MAC"))}}));
+    QVERIFY(
+        Table::open(env.workspace.skinTable())
+            ->appendMany(
+                {{QStringLiteral("皮肤_邮戳"), builtinskins::data(QStringLiteral("皮肤_黑色"))},
+                 {QStringLiteral("皮肤_邮戳"), builtinskins::data(QStringLiteral("皮肤_MAC"))}}));
     skinengine::detach();
     env.start();
     QCOMPARE(env.skinBox()->count(), 2);
@@ -287,8 +296,10 @@ void SettingsPageTest::startEntryStartsThisProgram() {
     QVERIFY(value.startsWith(u'"') && value.endsWith(u'"'));
     QString argument;
     for (qsizetype i = 1; i + 1 < value.size(); ++i) {
-        if (value[i] == u'\\') ++i;
-        else if (value[i] == u'%') ++i;  // %% is a plain %
+        if (value[i] == u'\\')
+            ++i;
+        else if (value[i] == u'%')
+            ++i;  // %% is a plain %
         argument += value[i];
     }
     QCOMPARE(argument, moved.program(kProgramFile));

@@ -52,7 +52,8 @@ public:
 
         grid = new QTableWidget(2, 3, this);
         for (int r = 0; r < 2; ++r)
-            for (int c = 0; c < 3; ++c) grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("语文")));
+            for (int c = 0; c < 3; ++c)
+                grid->setItem(r, c, new QTableWidgetItem(QStringLiteral("语文")));
         grid->item(1, 1)->setBackground(kHighlight);
         grid->setFixedHeight(90);
         layout->addWidget(grid);
@@ -71,8 +72,8 @@ public:
 };
 
 QByteArray hashOf(const QImage& image) {
-    return QCryptographicHash::hash(
-        QByteArrayView(image.constBits(), image.sizeInBytes()), QCryptographicHash::Sha1);
+    return QCryptographicHash::hash(QByteArrayView(image.constBits(), image.sizeInBytes()),
+                                    QCryptographicHash::Sha1);
 }
 
 }  // namespace
@@ -182,21 +183,25 @@ void SkinsTest::everyBuiltInSkinParsesAndChangesTheLook() {
     const QString sheet = skinformat::unpack(bytes);
     QVERIFY(!sheet.isEmpty());
     QVERIFY2(!sheet.contains(u'@'), "a slot of the template was left unfilled");
-    for (const char* control : {"QTabBar::tab", "QPushButton", "QLineEdit", "QComboBox",
-                                "QAbstractItemView", "QHeaderView::section", "QMenu",
-                                "QGroupBox", "QStatusBar", "QScrollBar", "QToolTip"})
+    for (const char* control :
+         {"QTabBar::tab", "QPushButton", "QLineEdit", "QComboBox", "QAbstractItemView",
+          "QHeaderView::section", "QMenu", "QGroupBox", "QStatusBar", "QScrollBar", "QToolTip"})
         QVERIFY2(sheet.contains(QLatin1String(control)), control);
 
     // Text that must be read keeps a contrast of 4.5 to its background (3 for group titles).
     const auto c = builtinskins::colours(name);
-    for (const auto& [fore, back, least] :
-         {std::tuple{"text", "window", 4.5}, {"baseText", "base", 4.5},
-          {"buttonText", "button", 4.5}, {"accentText", "accent", 4.5},
-          {"headerText", "header", 4.5}, {"menuText", "menu", 4.5},
-          {"tipText", "tip", 4.5}, {"hoverText", "button", 0.0}}) {
-        const double ratio = builtinskins::contrast(c.value(QLatin1String(fore)),
-                                                    c.value(QLatin1String(back)));
-        QVERIFY2(ratio >= least, qPrintable(QStringLiteral("%1 on %2: %3").arg(fore, back).arg(ratio)));
+    for (const auto& [fore, back, least] : {std::tuple{"text", "window", 4.5},
+                                            {"baseText", "base", 4.5},
+                                            {"buttonText", "button", 4.5},
+                                            {"accentText", "accent", 4.5},
+                                            {"headerText", "header", 4.5},
+                                            {"menuText", "menu", 4.5},
+                                            {"tipText", "tip", 4.5},
+                                            {"hoverText", "button", 0.0}}) {
+        const double ratio =
+            builtinskins::contrast(c.value(QLatin1String(fore)), c.value(QLatin1String(back)));
+        QVERIFY2(ratio >= least,
+                 qPrintable(QStringLiteral("%1 on %2: %3").arg(fore, back).arg(ratio)));
     }
 
     SampleWindow window;
