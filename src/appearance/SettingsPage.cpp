@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -89,7 +90,10 @@ void showConfigWriteFailure(Prompter& prompter, const QString& file) {
 }  // namespace
 
 SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* parent)
-    : MainPage(parent), m_context(context), m_state(state) {
+    : MainPage(parent),
+      m_context(context),
+      m_state(state),
+      m_programFileFolder(QCoreApplication::applicationDirPath()) {
     auto* columns = new QHBoxLayout(this);
     columns->setContentsMargins(6, 6, 6, 6);
     columns->setSpacing(8);
@@ -216,7 +220,8 @@ void SettingsPage::chooseSkin() {
 
 void SettingsPage::saveStartAtLogin() {
     const Workspace& ws = m_context.workspace;
-    if (!startatlogin::save(ws, m_context.shell.startupFolder(), m_startAtLogin->isChecked()))
+    if (!startatlogin::save(ws, m_context.shell.startupFolder(), m_programFileFolder,
+                            m_startAtLogin->isChecked()))
         showConfigWriteFailure(m_context.prompter, ws.settingsConfigFile());
 }
 

@@ -37,6 +37,8 @@ public:
     void chooseSkin();
     // "保存": start at log-in switched on or off and the choice recorded.
     void saveStartAtLogin();
+    // Where "保存" looks for the program file the entry starts; the executable's folder unless set.
+    void setProgramFileFolder(const QString& folder) { m_programFileFolder = folder; }
 
 signals:
     // "显示课表": open the resident window again after it was closed through the tray.
@@ -58,6 +60,7 @@ private:
     QPushButton* m_save = nullptr;
     QPushButton* m_showResident = nullptr;
     QPushButton* m_exit = nullptr;
+    QString m_programFileFolder;
     QLabel* m_notes[3] = {};  // usage, program, author
     QLabel* m_contactPicture = nullptr;
     QLabel* m_sponsorPicture = nullptr;

@@ -18,10 +18,11 @@ bool isOn(const Workspace& ws) {
     return profile::read(ws.settingsConfigFile(), kSection, kKey) == QStringLiteral("是");
 }
 
-bool save(const Workspace& ws, const QString& startupFolder, bool on) {
+bool save(const Workspace& ws, const QString& startupFolder, const QString& programFileFolder,
+          bool on) {
     if (!startupFolder.isEmpty()) {
         if (on)
-            platform::autostart::add(fsPath(startupFolder), fsPath(ws.programDir()));
+            platform::autostart::add(fsPath(startupFolder), fsPath(programFileFolder));
         else
             platform::autostart::remove(fsPath(startupFolder));
     }

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "platform/Autostart.h"
-#include "platform/ShellLink_win.h"
+#include "platform/WinSystem.h"
 
 namespace fs = std::filesystem;
 
@@ -37,7 +37,7 @@ bool add(const fs::path& startupFolder, const fs::path& programFolder) {
     fs::create_directories(startupFolder, ec);
     fs::path entry = entryPath(startupFolder);
     fs::path target = program;
-    const bool ok = platform::win::writeShellLink(entry.make_preferred().wstring(),
+    const bool ok = winsys::writeShellLink(entry.make_preferred().wstring(),
                                                   target.make_preferred().wstring());
     // Explorer shows the folder's new content without a refresh by hand.
     SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,
@@ -46,12 +46,14 @@ bool add(const fs::path& startupFolder, const fs::path& programFolder) {
 }
 
 void remove(const fs::path& startupFolder) {
-    // The machine-wide value needs rights the user may not have; then it stays, silently.
+    // The machine-wide value needs rights the user may not have; then it stays, silently. The
+    // user's own Run value of that name goes as well: it would start a second copy at log-in.
     HKEY key = nullptr;
     if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kRunKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
         RegDeleteValueW(key, kEntryName);
         RegCloseKey(key);
     }
+    winsys::removeRunValue(kEntryName);
     std::error_code ec;
     if (fs::remove(entryPath(startupFolder), ec))
         SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,

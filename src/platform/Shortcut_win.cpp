@@ -1,22 +1,21 @@
-// The Qt face of the shell links in ShellLink_win.cpp.
+// Shortcuts on Windows are shell links (WinSystem_win.cpp); this file only converts the paths.
 #include <QDir>
 #include <QFileInfo>
-#include <string>
 
-#include "platform/ShellLink_win.h"
 #include "platform/Shortcut.h"
+#include "platform/WinSystem.h"
 
 namespace platform {
 
 bool createShortcut(const QString& shortcutPath, const QString& target) {
     const QString absTarget = QFileInfo(QDir::fromNativeSeparators(target)).absoluteFilePath();
-    return win::writeShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString(),
-                               QDir::toNativeSeparators(absTarget).toStdWString());
+    return winsys::writeShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString(),
+                                  QDir::toNativeSeparators(absTarget).toStdWString());
 }
 
 QString shortcutTarget(const QString& shortcutPath) {
     const std::wstring target =
-        win::readShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString());
+        winsys::readShellLink(QDir::toNativeSeparators(shortcutPath).toStdWString());
     return QDir::fromNativeSeparators(QString::fromStdWString(target));
 }
 

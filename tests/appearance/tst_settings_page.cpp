@@ -56,6 +56,7 @@ struct Env : TestContext {
     // A start of the program as far as this page is concerned.
     SettingsPage& start() {
         page = std::make_unique<SettingsPage>(context, state);
+        page->setProgramFileFolder(workspace.programDir());
         page->startUp();
         page->readStartAtLogin();
         return *page;
@@ -277,6 +278,7 @@ void SettingsPageTest::startEntryStartsThisProgram() {
     program.close();
 
     SettingsPage page(context, env.state);
+    page.setProgramFileFolder(moved.programDir());
     page.findChild<QCheckBox*>(QStringLiteral("系统设置_选择框_开机启动"))->setChecked(true);
     page.saveStartAtLogin();
 

@@ -1,6 +1,4 @@
-// Shell links through the shell's own COM objects, so the shortcuts are the ones Explorer makes
-// and reads. No Qt: the Windows seams built on it are compiled and tried with mingw-w64 and Wine
-// on their own.
+// Plain Win32 and COM; see WinSystem.h for why there is no Qt here.
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -10,14 +8,16 @@
 #include <objbase.h>
 #include <shlobj.h>
 #include <shobjidl.h>
+#include <knownfolders.h>
 // clang-format on
-
-#include "platform/ShellLink_win.h"
 
 #include <cwchar>
 #include <string>
 
+#include "platform/WinSystem.h"
+
 namespace {
+
 
 // COM for the duration of one call. A thread already in another apartment mode still has COM.
 class ComScope {
@@ -50,11 +50,7 @@ private:
     T* m_p = nullptr;
 };
 
-}  // namespace
-
-namespace platform::win {
-
-bool writeShellLink(const std::wstring& linkPath, const std::wstring& target) {
+bool writeLink(const std::wstring& linkPath, const std::wstring& target) {
     ComScope com;
     if (!com.ok()) return false;
     ComRef<IShellLinkW> link;
@@ -74,7 +70,7 @@ bool writeShellLink(const std::wstring& linkPath, const std::wstring& target) {
     return SUCCEEDED(file->Save(linkPath.c_str(), TRUE));
 }
 
-std::wstring readShellLink(const std::wstring& linkPath) {
+std::wstring readLink(const std::wstring& linkPath) {
     ComScope com;
     if (!com.ok()) return {};
     ComRef<IShellLinkW> link;
@@ -94,4 +90,68 @@ std::wstring readShellLink(const std::wstring& linkPath) {
     return buffer;
 }
 
-}  // namespace platform::win
+
+constexpr wchar_t kRunKey[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+
+}  // namespace
+
+namespace winsys {
+
+bool writeShellLink(const std::wstring& linkPath, const std::wstring& target) {
+    return writeLink(linkPath, target);
+}
+
+std::wstring readShellLink(const std::wstring& linkPath) {
+    return readLink(linkPath);
+}
+
+std::wstring startupFolder() {
+    PWSTR path = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_Startup, KF_FLAG_CREATE, nullptr, &path)) && path)
+        out = path;
+    CoTaskMemFree(path);
+    return out;
+}
+
+bool hasRunValue(const std::wstring& name) {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    const LONG rc = RegQueryValueExW(key, name.c_str(), nullptr, nullptr, nullptr, nullptr);
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS;
+}
+
+bool removeRunValue(const std::wstring& name) {
+    HKEY key = nullptr;
+    const LONG open = RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &key);
+    if (open == ERROR_FILE_NOT_FOUND) return true;
+    if (open != ERROR_SUCCESS) return false;
+    const LONG rc = RegDeleteValueW(key, name.c_str());
+    RegCloseKey(key);
+    return rc == ERROR_SUCCESS || rc == ERROR_FILE_NOT_FOUND;
+}
+
+bool isFileLocked(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0 /* no sharing */, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    // Only another program's open handle counts. A missing file is not locked, and a read-only
+    // file or a denied access would otherwise keep a wait going for ever.
+    const DWORD err = GetLastError();
+    return err == ERROR_SHARING_VIOLATION || err == ERROR_LOCK_VIOLATION;
+}
+
+bool registerCtrlQ(int id) {
+    return RegisterHotKey(nullptr, id, MOD_CONTROL | MOD_NOREPEAT, 'Q') != FALSE;
+}
+
+void unregisterHotKey(int id) {
+    UnregisterHotKey(nullptr, id);
+}
+
+}  // namespace winsys
