@@ -37,8 +37,8 @@ bool add(const fs::path& startupFolder, const fs::path& programFolder) {
     fs::create_directories(startupFolder, ec);
     fs::path entry = entryPath(startupFolder);
     fs::path target = program;
-    const bool ok = winsys::writeShellLink(entry.make_preferred().wstring(),
-                                                  target.make_preferred().wstring());
+    const bool ok =
+        winsys::writeShellLink(entry.make_preferred().wstring(), target.make_preferred().wstring());
     // Explorer shows the folder's new content without a refresh by hand.
     SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,
                    fs::path(startupFolder).make_preferred().c_str(), nullptr);
