@@ -10,6 +10,7 @@
 #include <QTest>
 #include <memory>
 
+#include "app/MainWindow.h"
 #include "appearance/BuiltinSkins.h"
 #include "appearance/SettingsPage.h"
 #include "appearance/SkinEngine.h"
@@ -111,6 +112,7 @@ private slots:
     void startAtLoginSwitchedOnAndOff();
     void startAtLoginWithoutTheProgramFile();
     void startEntryStartsThisProgram();
+    void mainWindowStartShowsTheSavedChoices();
 };
 
 void SettingsPageTest::layoutAndNames() {
@@ -306,6 +308,25 @@ void SettingsPageTest::startEntryStartsThisProgram() {
     }
     QCOMPARE(argument, moved.program(kProgramFile));
 #endif
+}
+
+void SettingsPageTest::mainWindowStartShowsTheSavedChoices() {
+    // The whole start-up sequence: the saved skin drawn and named in the box, the box ticked.
+    Env env;
+    QVERIFY(profile::write(env.workspace.configFile(), QStringLiteral("皮肤"),
+                           QStringLiteral("选择的皮肤"), QStringLiteral("皮肤_QQ2010")));
+    QVERIFY(profile::write(env.workspace.settingsConfigFile(), QStringLiteral("是否开机启动"),
+                           QStringLiteral("开机启动"), QStringLiteral("是")));
+    MainWindow::Options options;
+    options.trayAvailable = false;
+    options.useHotKey = false;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    QVERIFY(attachedSheet().contains(QStringLiteral("皮肤_QQ2010")));
+    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("系统设置_组合框_皮肤"))->currentText(),
+             QStringLiteral("皮肤_QQ2010"));
+    QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("系统设置_选择框_开机启动"))->isChecked());
+    window.exitProgram();
 }
 
 QTEST_MAIN(SettingsPageTest)
