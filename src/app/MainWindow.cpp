@@ -144,7 +144,8 @@ bool MainWindow::startUp() {
     m_state.currentFolder = toolState.currentFolder;
     m_state.currentListTable = toolState.currentListTable;
 
-    startup::repairPersonal(ws);
+    const QString vaultNotice = startup::repairPersonal(ws);
+    if (!vaultNotice.isEmpty()) m_context.prompter.message(vaultNotice, QStringLiteral("提示"));
     startup::repairSettings(ws);
 
     openResidentWindow();

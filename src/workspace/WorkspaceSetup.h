@@ -46,7 +46,10 @@ Result firstRunSetUp(Workspace& workspace, const QString& text);
 void createToolsTree(const Workspace& workspace);
 void createClassFolder(const Workspace& workspace);
 void createLessonsTree(const Workspace& workspace);
-void createPersonalTree(const Workspace& workspace, const QString& configFile);
+// The personal tree is checked piece by piece (folders, the memo and overtime tables, the vault
+// protected with the stored access password, the "数据" value); gives a message for the user when
+// the vault had to be set aside or re-protected, else empty text.
+QString createPersonalTree(const Workspace& workspace, const QString& configFile);
 void createSettingsTree(const Workspace& workspace);
 
 // Each area folder that is missing, with its sub-folders.
