@@ -16,6 +16,7 @@
 #include "frame/AppContext.h"
 #include "frame/MainPage.h"
 #include "frame/ProgramIcon.h"
+#include "platform/Prompter.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
