@@ -89,7 +89,7 @@ VaultPage::VaultPage(AppContext& context, QWidget* parent)
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setHeaderLabels(columnTitles());
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int widths[] = {40, 110, 90, 70, 70, 90, 120};
+    const int widths[] = {40, 110, 100, 70, 70, 90, 110};
     for (int c = 0; c < 7; ++c) m_list->setColumnWidth(c, widths[c]);
 
     auto* form = new QGridLayout;
