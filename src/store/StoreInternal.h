@@ -411,6 +411,11 @@ struct Table::Impl {
                 stored = owned[f];
                 if (type == FieldType::Integer && stored.size() == 4)
                     number = qFromLittleEndian<qint32>(stored.data());
+            } else if (ct == SQLITE_BLOB && type != FieldType::Blob) {
+                // A sealed value in a table without its protection data: not readable as text.
+                qWarning("Table %s: a value of field \"%s\" is sealed, the table is not protected",
+                         qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
+                damaged = true;
             } else if (ct != SQLITE_NULL) {
                 if (type == FieldType::Integer) {
                     number = sqlite3_column_int64(st, col);

@@ -599,6 +599,8 @@ private slots:
             if (t) {
                 QVERIFY(!t->isProtected());
                 QVERIFY(pw.isEmpty());
+                QCOMPARE(t->readAll(), QList<Record>());
+                QVERIFY(t->isDamaged());
                 QVERIFY(!t->setPassword(u("246813")));
             }
         }
