@@ -7,6 +7,7 @@
 
 #include "frame/AppContext.h"
 #include "platform/Prompter.h"
+#include "vault/BusyCursor.h"
 #include "vault/Clipboard.h"
 #include "workspace/AccessPassword.h"
 #include "workspace/VaultKeeping.h"
@@ -103,8 +104,11 @@ void AccessPasswordPanel::checkPassword() {
 void AccessPasswordPanel::changePassword() {
     if (!m_apply->isEnabled()) return;
     const Workspace& ws = m_context.workspace;
-    const vault::ChangeResult result =
-        vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), m_new->text());
+    vault::ChangeResult result;
+    {
+        BusyCursor busy;
+        result = vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), m_new->text());
+    }
     if (!result.ok) {
         // The page stays open for change: the user may pick another password or try again.
         m_context.prompter.message(result.message, QStringLiteral("修改密码"),

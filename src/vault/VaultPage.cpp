@@ -17,6 +17,7 @@
 #include "frame/ListExport.h"
 #include "platform/Prompter.h"
 #include "store/FieldFit.h"
+#include "vault/BusyCursor.h"
 #include "vault/Clipboard.h"
 #include "workspace/AccessPassword.h"
 #include "workspace/Workspace.h"
@@ -203,7 +204,10 @@ void VaultPage::pageShown() {
         return;
     }
     QString error;
-    m_key = Table::deriveKey(ws.vaultTable(), *typed, &error);
+    {
+        BusyCursor busy;
+        m_key = Table::deriveKey(ws.vaultTable(), *typed, &error);
+    }
     typed->fill(QChar(0));
     if (!m_key) {
         leaveWithMessage(QStringLiteral("密码箱数据库无法用访问密码打开：\n%1").arg(error));

@@ -166,7 +166,7 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
     createToolsTree(ws);
     createClassFolder(ws);
     createLessonsTree(ws);
-    createPersonalTree(ws, pendingConfig);
+    const QString vaultNotice = createPersonalTree(ws, pendingConfig);
     createSettingsTree(ws);
     createAreaFolders(ws);
 
@@ -188,6 +188,7 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
         return result;
     }
     result.ok = true;
+    result.notice = vaultNotice;
     return result;
 }
 

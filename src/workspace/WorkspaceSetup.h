@@ -30,6 +30,7 @@ struct Result {
     QString message;  // shown when !ok
     QString title;
     QString workFolder;  // the text for the edit box after success: ends with one separator
+    QString notice;      // after success: what the user should know about a vault found there
 };
 
 // "保存" with the edit box text. On success the configuration file exists and holds the five area
