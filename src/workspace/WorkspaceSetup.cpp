@@ -101,6 +101,9 @@ QString createPersonalTree(const Workspace& ws, const QString& configFile) {
     if (!QFileInfo::exists(ws.overtimeTable()))
         createTable(ws.overtimeTable(), schemas::overtime());
     if (!QFileInfo::exists(ws.memoTable())) createTable(ws.memoTable(), schemas::memo());
+    // The recovery code is a setting beside the access password; written with its first value
+    // so that it can be found and changed there.
+    vault::recoveryCode(configFile);
     return vault::ensureVault(configFile, ws.vaultTable());
 }
 

@@ -10,9 +10,6 @@ class Workspace;
 // on the Workspace it is given and never shows anything; the window shows the returned message.
 namespace setup {
 
-// The access password a new workspace starts with, and the one a repaired workspace returns to.
-inline const QString& kInitialAccessPassword = vault::kInitialAccessPassword;
-
 // The text the work-folder window starts with: "D:\Zevrin2.1" on Windows, the home folder followed
 // by "Zevrin2.1" elsewhere (native separators).
 QString defaultWorkFolderText();
