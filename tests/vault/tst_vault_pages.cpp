@@ -157,6 +157,9 @@ private slots:
 
         v.page.loadEntry(1);
         QCOMPARE(v.edit("常驻窗口_密码箱_编辑框_登陆密码")->text(), u("p2"));
+        // Copy field: a double-click copies the box's text, masked or not.
+        QTest::mouseDClick(v.edit("常驻窗口_密码箱_编辑框_支付密码"), Qt::LeftButton);
+        QCOMPARE(env.clipboard.value, u("q2"));
         QVERIFY(modify->isEnabled() && show->isEnabled());
         // Show makes both password boxes plain and read-only; hide undoes it.
         QLineEdit* login = v.edit("常驻窗口_密码箱_编辑框_登陆密码");
@@ -182,7 +185,7 @@ private slots:
         v.page.copyValue(VaultPage::Copy::Account);
         QCOMPARE(env.prompter.lastText(), u("请先选中帐号密码！"));
         QCOMPARE(env.prompter.lastTitle(), u("信息："));
-        QVERIFY(env.clipboard.value.isEmpty());
+        QCOMPARE(env.clipboard.value, u("q2"));  // unchanged
 
         v.select(0);
         v.page.deleteEntry();
