@@ -20,6 +20,7 @@
 #include "vault/BusyCursor.h"
 #include "vault/Clipboard.h"
 #include "workspace/AccessPassword.h"
+#include "workspace/VaultKeeping.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -210,7 +211,16 @@ void VaultPage::pageShown() {
     }
     typed->fill(QChar(0));
     if (!m_key) {
-        leaveWithMessage(QStringLiteral("密码箱数据库无法用访问密码打开：\n%1").arg(error));
+        // The configuration and the vault disagree (or the file is damaged): without a way out the
+        // vault would stay closed for good.
+        lock();
+        const bool renew = m_context.prompter.confirm(
+            QStringLiteral("密码箱数据库无法用访问密码打开：\n%1\n\n是否把它另存为备份，"
+                           "并建立一个新的空密码箱？")
+                .arg(error),
+            QStringLiteral("密码箱"), Prompter::Buttons::YesNo);
+        if (renew) m_context.prompter.message(vault::renewVault(ws.configFile(), ws.vaultTable()));
+        emit selectPageRequested(0);
         return;
     }
     m_content->setEnabled(true);

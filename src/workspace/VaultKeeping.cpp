@@ -122,7 +122,6 @@ QString ensureVault(const QString& configFile, const QString& vaultPath) {
         return {};
     }
 
-    QString lost;
     switch (Table::protectionOf(vaultPath)) {
         case Table::ProtectionState::Protected:
             // Opening it to prove the stored password would cost a key derivation at every start;
@@ -152,13 +151,19 @@ QString ensureVault(const QString& configFile, const QString& vaultPath) {
             break;
     }
 
-    lost = setAside(vaultPath);
+    return renewVault(configFile, vaultPath);
+}
+
+QString renewVault(const QString& configFile, const QString& vaultPath) {
+    const QString lost = setAside(vaultPath);
     if (lost.isEmpty()) {
         return QStringLiteral("密码箱数据库“%1”无法用访问密码打开，也无法另存，请检查该文件。")
             .arg(QDir::toNativeSeparators(vaultPath));
     }
-    const QString password = stored.value_or(initial);
-    if (Table::createProtected(vaultPath, schemas::vault(), password) && !stored) resetToInitial();
+    const std::optional<QString> stored = readAccessPassword(configFile);
+    const QString initial = initialAccessPassword(configFile);
+    if (Table::createProtected(vaultPath, schemas::vault(), stored.value_or(initial)) && !stored)
+        writeAccessPassword(configFile, initial);
     return QStringLiteral("密码箱数据库无法用访问密码打开，已另存为“%1”，并建立了新的密码箱。")
         .arg(QDir::toNativeSeparators(lost));
 }

@@ -30,4 +30,9 @@ void settlePendingChange(const QString& configFile, const QString& vaultPath);
 // nothing the user needs to know happened; otherwise a message for the user.
 QString ensureVault(const QString& configFile, const QString& vaultPath);
 
+// The way out of a vault that the access password does not open: its file is kept under another
+// name beside a new, empty vault protected with the access password. Gives the message for the
+// user (where the old file is, or why nothing could be done).
+QString renewVault(const QString& configFile, const QString& vaultPath);
+
 }  // namespace vault

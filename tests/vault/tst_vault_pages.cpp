@@ -1,6 +1,8 @@
 // The vault page and the settings page's access password controls, with the test seams.
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -286,6 +288,40 @@ private slots:
         QCOMPARE(sheet.cell(u("B5")), u("网站3"));
         // The list on screen stays masked.
         QCOMPARE(v.row(0).at(3), u("******"));
+    }
+
+    // A vault the access password does not open offers a way out that keeps the old file.
+    void vaultThatDoesNotOpen_data() {
+        QTest::addColumn<bool>("renew");
+        QTest::newRow("renewed") << true;
+        QTest::newRow("left as it is") << false;
+    }
+    void vaultThatDoesNotOpen() {
+        QFETCH(bool, renew);
+        Env env;
+        const QString path = env.workspace.vaultTable();
+        {
+            auto t = Table::open(path, u("246813"));
+            QVERIFY(t->append({u("站"), u("acc")}));
+            QVERIFY(t->setPassword(u("别的")));
+        }
+        Vault v(env);
+        QSignalSpy back(&v.page, &ResidentPage::selectPageRequested);
+        env.prompter.answers.enqueue(renew ? Prompter::Answer::Yes : Prompter::Answer::No);
+        QVERIFY(!v.unlock());
+        QCOMPARE(back.size(), 1);
+        const QStringList kept =
+            QDir(QFileInfo(path).absolutePath()).entryList({u("*_无法打开*")}, QDir::Files);
+        QCOMPARE(kept.size(), renew ? 1 : 0);
+        if (renew) {
+            QVERIFY(env.prompter.lastText().contains(kept.first()));
+            QVERIFY(v.unlock());
+            QCOMPARE(v.list()->topLevelItemCount(), 0);
+            const QString old = QFileInfo(path).absolutePath() + u'/' + kept.first();
+            QCOMPARE(Table::open(old, u("别的"))->count(), 1);
+        } else {
+            QVERIFY(Table::open(path, u("别的")));
+        }
     }
 
     // The idle return leaves the vault, which drops its key and asks again.
