@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
+#include <chrono>
 #include <cstdio>
 #include <thread>
 
