@@ -388,7 +388,8 @@ void VaultPage::exportAll() {
     list.columns = columnTitles();
     for (int i = 0; i < records->size(); ++i)
         list.rows.append(rowTexts(i + 1, records->at(i), true));
-    const QString path = listexport::chooseTarget(m_context, QStringLiteral("导出所有密码"));
+    const QString path = listexport::chooseTarget(m_context, QStringLiteral("导出所有密码"),
+                                                  QStringLiteral("帐号密码"));
     if (path.isEmpty()) return;
     listexport::write(m_context, this, path, std::move(list));
 }
