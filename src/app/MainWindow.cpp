@@ -18,6 +18,7 @@
 #include "frame/AppContext.h"
 #include "frame/MainPage.h"
 #include "frame/ProgramIcon.h"
+#include "platform/Prompter.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/Prompter.h"
@@ -160,7 +161,8 @@ bool MainWindow::startUp() {
     m_state.currentFolder = toolState.currentFolder;
     m_state.currentListTable = toolState.currentListTable;
 
-    startup::repairPersonal(ws);
+    const QString vaultNotice = startup::repairPersonal(ws);
+    if (!vaultNotice.isEmpty()) m_context.prompter.message(vaultNotice, QStringLiteral("提示"));
     startup::repairSettings(ws);
 
     openResidentWindow();
