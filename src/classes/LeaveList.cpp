@@ -7,10 +7,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "base/Semester.h"
+#include "classes/LeaveListModel.h"
 #include "classes/LeaveRules.h"
 #include "classes/LeaveTable.h"
 #include "frame/AppContext.h"
@@ -36,7 +37,9 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
             [this](const QString& label) { m_state.leaveSemester = label; });
 
     auto* group = new QGroupBox(QStringLiteral("请假记录列表："), this);
-    m_list = new QTreeWidget(group);
+    m_model = new LeaveListModel(this);
+    m_list = new QTreeView(group);
+    m_list->setModel(m_model);
     m_list->setObjectName(QStringLiteral("班级管理_请假管理_超级列表框"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
@@ -47,8 +50,6 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
     m_list->setAlternatingRowColors(true);
     m_list->header()->setStretchLastSection(false);
     m_list->header()->setSectionsMovable(false);
-    m_list->setColumnCount(int(leave::listTitles().size()));
-    m_list->setHeaderLabels(leave::listTitles());
     for (int c = 0; c < leave::listWidths().size(); ++c)
         m_list->setColumnWidth(c, leave::listWidths().at(c));
 
@@ -91,29 +92,20 @@ void LeaveList::pageSelected() {
 }
 
 void LeaveList::showList() {
-    const QList<Record> records = leave::load(tablePath());
-    QList<QTreeWidgetItem*> items;
-    items.reserve(records.size());
-    for (int k = 0; k < records.size(); ++k)
-        items << new QTreeWidgetItem(leave::listRow(k + 1, records.at(k)));
-    // Without updates the view lays itself out once for the whole list, not once per row.
-    m_list->setUpdatesEnabled(false);
-    m_list->clear();
-    m_list->addTopLevelItems(items);
-    m_list->setUpdatesEnabled(true);
+    m_model->setRecords(leave::load(tablePath()));
 }
 
 int LeaveList::selectedRow() const {
-    const auto items = m_list->selectedItems();
-    if (items.isEmpty() || items.first()->text(0).isEmpty()) return -1;
-    return m_list->indexOfTopLevelItem(items.first());
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().data().toString().isEmpty()) return -1;
+    return rows.first().row();
 }
 
 void LeaveList::selectRow(int row) {
-    QTreeWidgetItem* item = m_list->topLevelItem(row);
-    if (!item) return;
-    m_list->setCurrentItem(item);
-    m_list->scrollToItem(item);
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
 }
 
 void LeaveList::returnFromLeave() {
@@ -152,5 +144,13 @@ void LeaveList::deleteLeave() {
 }
 
 void LeaveList::exportList() {
-    listexport::start(m_ctx, this, *m_list, leave::kExportTitle);
+    const QString path = listexport::chooseTarget(m_ctx, leave::kExportTitle);
+    if (path.isEmpty()) return;
+    // A copy of the titles and texts as shown; the workbook job never reads the live list.
+    workbook::ListExport copy;
+    copy.title = leave::kExportTitle;
+    copy.columns = leave::listTitles();
+    copy.rows.reserve(m_model->rowCount());
+    for (int r = 0; r < m_model->rowCount(); ++r) copy.rows << m_model->rowTexts(r);
+    listexport::write(m_ctx, this, path, std::move(copy));
 }

@@ -4,7 +4,8 @@
 
 class QComboBox;
 class QMenu;
-class QTreeWidget;
+class LeaveListModel;
+class QTreeView;
 struct AppContext;
 struct MainState;
 
@@ -28,7 +29,8 @@ public:
     void deleteLeave();
     void exportList();
 
-    QTreeWidget* list() const { return m_list; }
+    QTreeView* list() const { return m_list; }
+    LeaveListModel* model() const { return m_model; }
     QMenu* menu() const { return m_menu; }
 
 private:
@@ -39,6 +41,7 @@ private:
     AppContext& m_ctx;
     MainState& m_state;
     QComboBox* m_semesters = nullptr;
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
+    LeaveListModel* m_model = nullptr;
     QMenu* m_menu = nullptr;
 };

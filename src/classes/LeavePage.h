@@ -16,8 +16,8 @@ namespace leave {
 struct Entry;
 }
 
-// The resident window's "请假" page: the teacher picks students of the current roster, a reason, the
-// period and the ways the parents were told, and "请  假" writes one leave record per student
+// The resident window's "请假" page: the teacher picks students of the current roster, a reason,
+// the period and the ways the parents were told, and "请  假" writes one leave record per student
 // into the leave table of the semester the roster box shows.
 class LeavePage : public ResidentPage {
     Q_OBJECT

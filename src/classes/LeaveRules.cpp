@@ -89,20 +89,39 @@ QList<Record> records(const Entry& e, int countBefore) {
 
 QString periodText(const QDate& date, const QString& hour, const QString& minute) {
     QString text;
-    if (date.isValid()) text = QString::number(date.month()) + u'月' + QString::number(date.day()) + u'日';
+    if (date.isValid())
+        text = QString::number(date.month()) + u'月' + QString::number(date.day()) + u'日';
     return text + hour + u'时' + minute + u'分';
 }
 
-QStringList listRow(int position, const Record& r) {
+QString cellText(int position, const Record& r, int column) {
     auto text = [&r](int field) { return r.value(field).toString(); };
-    return {QString::number(position),
-            text(Student),
-            text(Reason),
-            text(Contact),
-            periodText(r.value(StartDate).toDateTime().date(), text(StartHour), text(StartMinute)),
-            periodText(r.value(EndDate).toDateTime().date(), text(EndHour), text(EndMinute)),
-            text(Returned),
-            text(Remarks)};
+    auto date = [&r](int field) { return r.value(field).toDateTime().date(); };
+    switch (column) {
+        case 0:
+            return QString::number(position);
+        case 1:
+            return text(Student);
+        case 2:
+            return text(Reason);
+        case 3:
+            return text(Contact);
+        case 4:
+            return periodText(date(StartDate), text(StartHour), text(StartMinute));
+        case 5:
+            return periodText(date(EndDate), text(EndHour), text(EndMinute));
+        case 6:
+            return text(Returned);
+        case 7:
+            return text(Remarks);
+    }
+    return {};
+}
+
+QStringList listRow(int position, const Record& r) {
+    QStringList row;
+    for (int c = 0; c < listTitles().size(); ++c) row << cellText(position, r, c);
+    return row;
 }
 
 const QStringList& listTitles() {

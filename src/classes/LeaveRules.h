@@ -79,7 +79,9 @@ QList<Record> records(const Entry& entry, int countBefore);
 // "3月5日8时30分": month and day of `date` without the year, then the hour and minute texts as
 // stored.
 QString periodText(const QDate& date, const QString& hour, const QString& minute);
-// The eight texts of the leave list's row for record `position` (1-based).
+// The text of column `column` (0..7) of the leave list's row for record `position` (1-based).
+QString cellText(int position, const Record& record, int column);
+// The eight texts of that row.
 QStringList listRow(int position, const Record& record);
 
 // The leave list's columns: titles and widths in pixels.

@@ -34,7 +34,7 @@ ReturnOutcome returnFromLeave(const QString& path, int row, const QDateTime& now
     const QString field = schemas::leave().at(Returned).name;
     if (table->text(row + 1, field) != kAway) return ReturnOutcome::AlreadyReturned;
     return table->write(row + 1, field, dateTimeText(now)) ? ReturnOutcome::Returned
-                                                            : ReturnOutcome::Failed;
+                                                           : ReturnOutcome::Failed;
 }
 
 bool remove(const QString& path, int row) {

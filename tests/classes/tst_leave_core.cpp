@@ -177,9 +177,8 @@ void LeaveCoreTest::listRowShowsMonthDayAndTypedTimes() {
     e.startMinute = QStringLiteral("05");
     e.endDate = QDate(2024, 12, 31);
     const Record r = records(e, 6).first();
-    QCOMPARE(listRow(3, r),
-             (QStringList{"3", "张三", "头痛", "+办公室电话联系", "3月5日8时05分",
-                          "12月31日17时0分", "请假中...", "家长来接"}));
+    QCOMPARE(listRow(3, r), (QStringList{"3", "张三", "头痛", "+办公室电话联系", "3月5日8时05分",
+                                         "12月31日17时0分", "请假中...", "家长来接"}));
     QCOMPARE(r.at(Number).toInt(), 7);
     QCOMPARE(listTitles().size(), listWidths().size());
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
 #include <memory>
@@ -33,7 +34,7 @@
 
 namespace {
 
-const QString kNow = QStringLiteral("2024上期");   // the running semester on 15 March 2024
+const QString kNow = QStringLiteral("2024上期");  // the running semester on 15 March 2024
 const QString kOlder = QStringLiteral("2023下期");
 
 QList<Record> rosterOf(const QStringList& names) {
@@ -56,6 +57,12 @@ QStringList numberedNames(int count) {
 QStringList texts(const QTreeWidget* list, int column) {
     QStringList out;
     for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+    return out;
+}
+QStringList texts(const QTreeView* list, int column) {
+    QStringList out;
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r) out << model->index(r, column).data().toString();
     return out;
 }
 
@@ -98,8 +105,8 @@ struct Pages : TestContext {
     QLineEdit* box(const char* name) const { return on<QLineEdit>(leavePage, name); }
     QCheckBox* contact(const char* name) const { return on<QCheckBox>(leavePage, name); }
     QComboBox* reason() const { return on<QComboBox>(leavePage, "常驻窗口_请假_组合框_请假事由"); }
-    QTreeWidget* leaveList() const {
-        return on<QTreeWidget>(classPage.get(), "班级管理_请假管理_超级列表框");
+    QTreeView* leaveList() const {
+        return on<QTreeView>(classPage.get(), "班级管理_请假管理_超级列表框");
     }
     QComboBox* rosterBox() const {
         return on<QComboBox>(classPage.get(), "班级管理_花名册_组合框_学期");
@@ -120,7 +127,9 @@ struct Pages : TestContext {
         box("常驻窗口_请假_编辑框_结束时")->setText(QStringLiteral("10"));
         pressEnter();
     }
-    void selectLeaveRow(int row) { leaveList()->setCurrentItem(leaveList()->topLevelItem(row)); }
+    void selectLeaveRow(int row) {
+        leaveList()->setCurrentIndex(leaveList()->model()->index(row, 0));
+    }
     void menu(const QString& item) {
         for (QAction* a : classPage->leaveList()->menu()->actions())
             if (a->text() == item) return a->trigger();
@@ -129,7 +138,7 @@ struct Pages : TestContext {
     QList<Record> leaveRecords(const QString& semester = kNow) const {
         return leave::load(workspace.leaveTable(semester));
     }
-    QString returned(int row) const { return leaveList()->topLevelItem(row)->text(6); }
+    QString returned(int row) const { return texts(leaveList(), 6).value(row); }
 };
 
 }  // namespace
@@ -231,9 +240,16 @@ void LeavePagesTest::checksShowTheirMessageAndWriteNothing() {
 
 void LeavePagesTest::threeStudentsWithATypedReason() {
     Pages p;
-    QVERIFY(leave::enter(p.workspace.leaveTable(kNow),
-                         {{QStringLiteral("赵一")}, QStringLiteral("发烧"), QDate(2024, 3, 1),
-                          "8", "0", QDate(2024, 3, 2), "8", "0", {true}, {}}));
+    QVERIFY(leave::enter(p.workspace.leaveTable(kNow), {{QStringLiteral("赵一")},
+                                                        QStringLiteral("发烧"),
+                                                        QDate(2024, 3, 1),
+                                                        "8",
+                                                        "0",
+                                                        QDate(2024, 3, 2),
+                                                        "8",
+                                                        "0",
+                                                        {true},
+                                                        {}}));
     QSignalSpy shown(p.classPage.get(), &MainPage::showRequested);
     p.reason()->setEditText(QStringLiteral("牙痛"));
     p.contact("常驻窗口_请假_选择框_办公室电话")->setChecked(false);
@@ -262,8 +278,9 @@ void LeavePagesTest::threeStudentsWithATypedReason() {
 
     // The main window is asked forward and shows the leave list with the new rows.
     QCOMPARE(shown.count(), 1);
-    QCOMPARE(p.classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
-             p.classPage->leaveList());
+    QCOMPARE(
+        p.classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
+        p.classPage->leaveList());
     QCOMPARE(texts(p.leaveList(), 1), (QStringList{QStringLiteral("赵一")} + names));
 }
 
@@ -288,13 +305,13 @@ void LeavePagesTest::olderSemesterInTheRosterBoxTakesTheLeave() {
 
 void LeavePagesTest::leaveListColumnsAndMenu() {
     Pages p;
-    QTreeWidget* list = p.leaveList();
-    QCOMPARE(list->columnCount(), 8);
-    const QStringList titles{"序号", "姓名", "请假事由", "联系家长", "请假时间", "结束时间",
-                             "销假时间", "备注"};
+    QTreeView* list = p.leaveList();
+    QCOMPARE(list->model()->columnCount(), 8);
+    const QStringList titles{"序号",     "姓名",     "请假事由", "联系家长",
+                             "请假时间", "结束时间", "销假时间", "备注"};
     const QList<int> widths{40, 58, 100, 68, 130, 130, 130, 40};
     for (int c = 0; c < 8; ++c) {
-        QCOMPARE(list->headerItem()->text(c), titles.at(c));
+        QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles.at(c));
         QCOMPARE(list->columnWidth(c), widths.at(c));
     }
     QStringList items;
