@@ -237,8 +237,10 @@ void LeavePage::enterLeave() {
         m_ctx.prompter.message(refused, leave::kTitle);
         return;
     }
-    const QString semester = m_state.rosterSemester;
-    if (!leave::enter(m_ctx.workspace.leaveTable(semester), e)) {
+    // The roster box's semester; before the roster page has filled its box, the start-up one.
+    const QString semester =
+        m_state.rosterSemester.isEmpty() ? m_state.startupSemester : m_state.rosterSemester;
+    if (semester.isEmpty() || !leave::enter(m_ctx.workspace.leaveTable(semester), e)) {
         // The chosen students stay, so nothing has to be picked again once the table is writable.
         m_ctx.prompter.message(
             QStringLiteral("请假没有记录：%1学期的请假表无法写入。").arg(semester), leave::kTitle);

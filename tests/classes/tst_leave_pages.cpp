@@ -209,6 +209,15 @@ void LeavePagesTest::choosingAStudentTwiceKeepsOneRow() {
     p.chosen()->clearSelection();
     p.leavePage->unchooseStudent();  // nothing selected: nothing goes
     QCOMPARE(p.chosen()->topLevelItemCount(), 1);
+
+    // The chosen list's menu: "删除" takes the row off, "住校生" has nothing to do here.
+    auto* menu = p.on<QMenu>(p.leavePage, "请假学生");
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("住校生"));
+    QVERIFY(!menu->actions().at(0)->isEnabled());
+    p.chosen()->setCurrentItem(p.chosen()->topLevelItem(0));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(p.chosen()->topLevelItemCount(), 0);
 }
 
 void LeavePagesTest::checksShowTheirMessageAndWriteNothing() {
