@@ -17,6 +17,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
+#include "frame/ShellOpen.h"
 #include "mytools/AddTabDialog.h"
 #include "mytools/ToolDrop.h"
 #include "mytools/ToolListModel.h"
@@ -281,8 +282,8 @@ void ToolsPage::openItem() {
     setStateFromSelectedTab();
     const QString path = currentItems().pathOfRow(selectedRow());
     if (path.isEmpty()) return;
-    m_ctx.shell.open(path);
-    emit hideMainWindowRequested();
+    // Only what was really opened takes the main window's place.
+    if (shellopen::open(m_ctx, path)) emit hideMainWindowRequested();
 }
 
 void ToolsPage::openItemFolder() {
@@ -290,7 +291,7 @@ void ToolsPage::openItemFolder() {
     const QString path = currentItems().pathOfRow(selectedRow());
     if (path.isEmpty()) return;
     const QString folder = ToolItems::containingFolder(path);
-    if (!folder.isEmpty()) m_ctx.shell.explore(folder);
+    if (!folder.isEmpty()) shellopen::explore(m_ctx, folder);
 }
 
 void ToolsPage::deleteSelected() {
@@ -485,5 +486,5 @@ void ToolsPage::deleteTab() {
 
 void ToolsPage::openTabFolder() {
     setStateFromSelectedTab();
-    if (!m_state.currentFolder.isEmpty()) m_ctx.shell.explore(m_state.currentFolder);
+    if (!m_state.currentFolder.isEmpty()) shellopen::explore(m_ctx, m_state.currentFolder);
 }
