@@ -2,14 +2,14 @@
 // leave_list_fill_10k_ms: the main window's leave list shown for a semester of 10,000 leave
 // records (table read, rows built, list laid out and painted), on the offscreen platform.
 // leave_list_fill_ratio_10k_1k: the same for 10,000 against 1,000 records; about 10 when the fill
-// grows with the record count and no faster.
+// grows with the record count and no faster (processor time, median of nine).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <algorithm>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -101,14 +101,18 @@ struct LeaveFixture {
     }
 };
 
+// Processor time of the program, so that other work on a shared machine does not bend the ratio.
+double cpuMs() {
+    return 1000.0 * double(std::clock()) / CLOCKS_PER_SEC;
+}
+
 double medianFillMs(int records, int runs) {
     LeaveFixture f(records);
     std::vector<double> ms;
     for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
+        const double start = cpuMs();
         f.show();
-        ms.push_back(t.nsecsElapsed() / 1e6);
+        ms.push_back(cpuMs() - start);
     }
     std::sort(ms.begin(), ms.end());
     return ms[ms.size() / 2];
