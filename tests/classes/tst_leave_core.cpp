@@ -31,10 +31,6 @@ Entry validEntry() {
     return e;
 }
 
-QString field(int f) {
-    return schemas::leave().at(f).name;
-}
-
 }  // namespace
 
 class LeaveCoreTest : public QObject {
