@@ -128,7 +128,7 @@ void LessonsPage::buildOutlineWidgets() {
     m_list->setModel(m_model);
     m_list->setViewMode(QListView::IconMode);
     m_list->setIconSize(QSize(LessonFileModel::kIconSize, LessonFileModel::kIconSize));
-    m_list->setGridSize(QSize(100, 76));
+    m_list->setGridSize(LessonFileModel::kCellSize);
     m_list->setSpacing(0);
     m_list->setUniformItemSizes(true);
     m_list->setMovement(QListView::Static);

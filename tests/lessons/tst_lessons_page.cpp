@@ -539,6 +539,22 @@ private slots:
         QVERIFY(QFileInfo::exists(sectionFolder() + QStringLiteral("/教案.txt")));
     }
 
+    void longNamesGetTheWholeCell() {
+        // A short name listed first must not set the width every other name is cut to.
+        buildOutline();
+        QDir().mkpath(sectionFolder() + QStringLiteral("/图"));
+        addInOrder({QStringLiteral("朱自清春朗读音频及练习.mp3"), QStringLiteral("README")});
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        const QRect shortCell = list()->visualRect(list()->model()->index(0, 0));
+        for (int row = 1; row < 3; ++row) {
+            const QRect cell = list()->visualRect(list()->model()->index(row, 0));
+            QVERIFY2(cell.width() >= list()->gridSize().width() - 10,
+                     qPrintable(QStringLiteral("row %1: %2 wide").arg(row).arg(cell.width())));
+            QVERIFY(cell.height() >= shortCell.height());
+        }
+    }
+
     void mouseOnTheOutline() {
         // An empty outline: a double click asks for the first book.
         type(kBook);
