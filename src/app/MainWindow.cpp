@@ -126,8 +126,10 @@ bool MainWindow::startUp() {
     bool firstRun = false;
     if (!startup::hasUsableWorkFolder(ws)) {
         WorkFolderWindow window(ws, m_context.prompter, this);
+        m_asking = &window;
         const bool saved = m_options.runWorkFolderWindow ? m_options.runWorkFolderWindow(window)
                                                          : window.exec() == QDialog::Accepted;
+        m_asking = nullptr;
         if (!saved || !startup::hasUsableWorkFolder(ws)) return false;
         firstRun = true;
     }
@@ -282,6 +284,13 @@ void MainWindow::finishExports() {
 }
 
 void MainWindow::bringForward() {
+    // Still asking for the work folder: the question is what the user has to see, not a window
+    // whose pages are not set up yet.
+    if (m_asking) {
+        windowlayer::bringForward(m_asking, false);
+        return;
+    }
+    if (!m_started) return;
     comeForward(true);
 }
 

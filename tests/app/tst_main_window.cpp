@@ -77,6 +77,7 @@ private slots:
     void closingTheWorkFolderWindowLeavesNothing();
     void configWithoutAUsableWorkFolderIsAFirstRun_data();
     void configWithoutAUsableWorkFolderIsAFirstRun();
+    void secondStartDuringTheFirstRunShowsTheWorkFolderWindow();
     void workFolderWindowControls();
     void layoutAndNames();
     void runsWithoutAGlobalKeyAndSaysNothing();
@@ -200,6 +201,31 @@ void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun() {
     QVERIFY(next.startUp());
     QCOMPARE(asked, 1);
     QCOMPARE(env.workspace.settingsArea(), env.tw.workDir() + QStringLiteral("/系统设置"));
+}
+
+void MainWindowTest::secondStartDuringTheFirstRunShowsTheWorkFolderWindow() {
+    // A second start while the first one still asks for the work folder: the question comes
+    // forward, not the main window with its pages not yet set up.
+    Env env;
+    MainWindow::Options options = env.options();
+    const auto save = options.runWorkFolderWindow;
+    MainWindow* main = nullptr;
+    bool mainShown = true;
+    bool askShown = false;
+    options.runWorkFolderWindow = [&](WorkFolderWindow& window) {
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
+        window.hide();  // as when another window covers it or it was minimised
+        main->bringForward();
+        mainShown = main->isVisible();
+        askShown = window.isVisible();
+        return save(window);
+    };
+    MainWindow window(env.context, options);
+    main = &window;
+    QVERIFY(window.startUp());
+    QVERIFY(!mainShown);
+    QVERIFY(askShown);
 }
 
 void MainWindowTest::workFolderWindowControls() {
