@@ -40,6 +40,9 @@ QByteArray readFile(const QString& path) {
 const QString kBook = QStringLiteral("语文");
 const QString kChapter = QStringLiteral("第一章");
 const QString kSection = QStringLiteral("第一节");
+// A refused name says what is wrong with it.
+const QString kBadCharacters = QStringLiteral(
+    "无效的名称！\n名称不能含有 \\ / : * ? \" < > | 和控制字符，也不能是“.”或“..”。");
 
 }  // namespace
 
@@ -234,8 +237,7 @@ private slots:
                                          << "已经存在此书名：语文";
         QTest::newRow("add book, slash") << "addBook"
                                          << "a/b"
-                                         << "添加新书本名"
-                                         << "无效的名称！";
+                                         << "添加新书本名" << kBadCharacters;
         QTest::newRow("add chapter, empty") << "addChapter"
                                             << ""
                                             << "添加章名"
@@ -254,8 +256,7 @@ private slots:
                                             << "已经存在此节名：第一节";
         QTest::newRow("add section, dots") << "addSection"
                                            << ".."
-                                           << "添加节名"
-                                           << "无效的名称！";
+                                           << "添加节名" << kBadCharacters;
         QTest::newRow("rename book, empty") << "renameBook"
                                             << ""
                                             << "添加新书本名"
@@ -270,7 +271,7 @@ private slots:
                                                << "输入为空！";
         QTest::newRow("rename section, 66 bytes")
             << "renameSection" << QString(33, QChar(0x8282)) << "新节名"
-            << "无效的名称！";
+            << "无效的名称！\n名称最长64个字节（一个汉字占2个字节），现在是66个字节，请缩短。";
     }
     void refusedNames() {
         QFETCH(QString, operation);
