@@ -199,7 +199,8 @@ void MainWindow::openResidentWindow() {
 }
 
 void MainWindow::toggleMainWindow(bool topmost) {
-    if (isVisible()) {
+    // A minimised window is out of sight too: the user asking for the program wants it back.
+    if (isVisible() && !isMinimized()) {
         hide();
         showResidentWindow();
     } else {

@@ -396,6 +396,13 @@ void MainWindowTest::toggleForms() {
     trayItem(window, QStringLiteral("显示程序"))->trigger();
     QVERIFY(window.isVisible());
     QVERIFY(windowlayer::isAlwaysOnTop(&window));
+
+    // A minimised window is out of sight: "显示程序" brings it back rather than hiding it.
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+    trayItem(window, QStringLiteral("显示程序"))->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
 }
 
 void MainWindowTest::residentWindowClosedAndReopened() {
