@@ -167,7 +167,7 @@ bool MainWindow::startUp() {
 
     openResidentWindow();
 
-    // Page 3: skins and the start-with-Windows box.
+    // Page 3: skins.
     m_pages[PageSettings]->startUp();
 
     if (m_options.useHotKey) {
@@ -177,6 +177,9 @@ bool MainWindow::startUp() {
     }
 
     m_tray->show();
+
+    // Page 3: the start-with-the-system box.
+    static_cast<SettingsPage*>(m_pages[PageSettings])->readStartAtLogin();
 
     // The first start ends in the tray with the resident window in view. Without a notification
     // area the main window stays, or the user could not reach the program again.

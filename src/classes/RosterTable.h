@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "store/Store.h"
@@ -13,7 +14,11 @@ namespace roster {
 
 // Creates the table (and its folder) when the file is missing.
 bool ensureTable(const QString& path);
-// Every record in table order; nothing when the table is missing or unreadable.
+// The table, made when missing, ready for a write: fields that a table made by an earlier version
+// holds narrower than the roster schema are widened first (no value changes). Null on failure.
+std::unique_ptr<Table> openForWriting(const QString& path);
+// Every record in table order; nothing when the table is missing or unreadable. A table made with
+// narrower name fields is widened on the way (as openForWriting does).
 QList<Record> load(const QString& path);
 // The fifteen field texts of record `record` (1-based), or nothing when there is no such record.
 std::optional<QStringList> studentBoxes(const QString& path, int record);
