@@ -216,7 +216,15 @@ void MainWindow::comeForward(bool topmost) {
     // focus.
     showResidentWindow();
     if (m_lastPosition && !isVisible()) move(*m_lastPosition);
-    windowlayer::bringForward(this, topmost);
+    // A box still waiting for its answer blocks this window: it comes forward in front, and the
+    // window is not put above everything, where it would cover the box and look frozen.
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == this) box = nullptr;
+    windowlayer::bringForward(this, topmost && !box);
+    if (box) {
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void MainWindow::showResidentWindow() {

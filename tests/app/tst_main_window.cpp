@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -88,6 +89,7 @@ private slots:
     void residentWindowClosedAndReopened();
     void showingTheMainWindowKeepsTheFocus_data();
     void showingTheMainWindowKeepsTheFocus();
+    void aBoxStillOpenComesForwardWithTheWindow();
     void trayClicks_data();
     void trayClicks();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
@@ -472,6 +474,27 @@ void MainWindowTest::showingTheMainWindowKeepsTheFocus() {
     QTest::qWait(50);
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
     QVERIFY(!windowlayer::isAlwaysOnTop(resident));
+}
+
+void MainWindowTest::aBoxStillOpenComesForwardWithTheWindow() {
+    // Ctrl+Q hid the window while one of its boxes waited for an answer; the window comes back
+    // with the box in front, or it would look frozen behind a box the user cannot see.
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog box(&window);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    window.toggleMainWindow(true);
+    QVERIFY(!window.isVisible());
+    window.toggleMainWindow(true);
+    QVERIFY(window.isVisible());
+    QVERIFY(box.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&box));
+    QTRY_VERIFY(!windowlayer::isAlwaysOnTop(&window));
 }
 
 void MainWindowTest::trayClicks_data() {
