@@ -1,12 +1,19 @@
 #include "app/Pages.h"
 
+#include <QGroupBox>
+#include <QLayout>
+#include <QVBoxLayout>
+
 #include "appearance/SettingsPage.h"
 #include "classes/ClassPage.h"
+#include "classes/LeavePage.h"
 #include "frame/ResidentPlaceholderPage.h"
 #include "lessons/LessonsPage.h"
 #include "mytools/ToolsPage.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
+#include "vault/AccessPasswordPanel.h"
+#include "vault/VaultPage.h"
 
 namespace pages {
 
@@ -20,7 +27,12 @@ MainPage* makeLessonsPage(AppContext& context, MainState& state, QWidget* parent
     return new LessonsPage(context, state, parent);
 }
 SettingsPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* parent) {
-    return new SettingsPage(context, state, parent);
+    auto* page = new SettingsPage(context, state, parent);
+    QGroupBox* group = page->passwordGroup();
+    auto* panel = new AccessPasswordPanel(context, group);
+    if (!group->layout()) new QVBoxLayout(group);
+    group->layout()->addWidget(panel);
+    return page;
 }
 
 ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state, QWidget* parent) {
@@ -30,11 +42,11 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Memo:
             return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
         case ResidentWindow::Leave:
-            return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
+            return new LeavePage(context, state, parent);
         case ResidentWindow::Overtime:
             return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
         case ResidentWindow::Vault:
-            return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
+            return new VaultPage(context, parent);
     }
     return nullptr;
 }
