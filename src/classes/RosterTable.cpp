@@ -14,10 +14,10 @@ bool ensureTable(const QString& path) {
     return Table::create(path, schemas::roster());
 }
 
-QList<Record> load(const QString& path) {
-    if (!QFileInfo::exists(path)) return {};
+std::optional<QList<Record>> load(const QString& path) {
+    if (!QFileInfo::exists(path)) return QList<Record>{};
     const auto table = Table::open(path);
-    return table ? table->readAll() : QList<Record>{};
+    return table ? table->readAll() : std::nullopt;
 }
 
 std::optional<QStringList> studentBoxes(const QString& path, int record) {
@@ -34,7 +34,7 @@ std::optional<QStringList> studentBoxes(const QString& path, int record) {
 int addStudent(const QString& path, const QStringList& boxes) {
     if (!ensureTable(path)) return -1;
     const auto table = Table::open(path);
-    if (!table) return -1;
+    if (!table || !table->readable()) return -1;
     const int n = table->count();
     return table->append(recordFromBoxes(n + 1, boxes)) ? n : -1;
 }

@@ -13,8 +13,9 @@ namespace roster {
 
 // Creates the table (and its folder) when the file is missing.
 bool ensureTable(const QString& path);
-// Every record in table order; nothing when the table is missing or unreadable.
-QList<Record> load(const QString& path);
+// Every record in table order; none when the table is missing, std::nullopt when it is there and
+// cannot be opened or read.
+std::optional<QList<Record>> load(const QString& path);
 // The fifteen field texts of record `record` (1-based), or nothing when there is no such record.
 std::optional<QStringList> studentBoxes(const QString& path, int record);
 // Appends a student numbered count + 1; creates the table when missing. The new row (0-based), or

@@ -88,7 +88,8 @@ Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter&
     const QString folder = items.folder();
 
     QSet<QString> listedNames;
-    for (const ToolRow& row : items.rows()) listedNames.insert(fs::fileName(row.path, true));
+    for (const ToolRow& row : items.rows().value_or(QList<ToolRow>{}))
+        listedNames.insert(fs::fileName(row.path, true));
     QSet<QString> planned;
 
     for (const QString& raw : paths) {
@@ -179,7 +180,7 @@ void finish(const ToolItems& items, const Outcome& outcome) {
             QSet<QString> replaced;
             for (const QString& path : outcome.replaced)
                 replaced.insert(ToolItems::storedPath(path));
-            const QList<Record> records = t->readAll();
+            const QList<Record> records = t->readAll().value_or(QList<Record>{});
             QList<int> doomed;
             for (qsizetype i = 0; i < records.size(); ++i) {
                 const Record& r = records.at(i);

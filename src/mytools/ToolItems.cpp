@@ -135,18 +135,19 @@ bool ToolItems::syncRecords(QList<Record>& records, const QString& tab,
     return true;
 }
 
-void ToolItems::sync() const {
-    syncAndRead();
+bool ToolItems::sync() const {
+    return syncAndRead().has_value();
 }
 
-QList<Record> ToolItems::syncAndRead() const {
-    if (!usable()) return {};
+// A table that cannot be read is left exactly as it is: writing the folder's entries over it would
+// cost every other tab its items and every item its display name.
+std::optional<QList<Record>> ToolItems::syncAndRead() const {
+    if (!usable()) return QList<Record>{};
     ensureStorage();
     const QStringList entries = folderEntries(m_folder);
     auto t = Table::open(m_table);
-    if (!t) return {};
-    QList<Record> records = t->readAll();
-    if (syncRecords(records, m_tab, entries)) t->replaceAll(records);
+    std::optional<QList<Record>> records = t ? t->readAll() : std::nullopt;
+    if (records && syncRecords(*records, m_tab, entries)) t->replaceAll(*records);
     return records;
 }
 
@@ -169,20 +170,26 @@ QList<ToolRow> ToolItems::rowsOf(const QList<Record>& records) const {
     return rows;
 }
 
-QList<ToolRow> ToolItems::rows() const {
+std::optional<QList<ToolRow>> ToolItems::rows() const {
     auto t = Table::open(m_table);
-    return t ? rowsOf(t->readAll()) : QList<ToolRow>{};
+    const auto records = t ? t->readAll() : std::nullopt;
+    if (!records) return std::nullopt;
+    return rowsOf(*records);
 }
 
-QList<ToolRow> ToolItems::refresh() const {
-    return usable() ? rowsOf(syncAndRead()) : rows();
+std::optional<QList<ToolRow>> ToolItems::refresh() const {
+    if (!usable()) return rows();
+    const auto records = syncAndRead();
+    if (!records) return std::nullopt;
+    return rowsOf(*records);
 }
 
 QString ToolItems::pathOfRow(int row) const {
     if (row < 0) return {};
     auto t = Table::open(m_table);
-    if (!t) return {};
-    const QList<Record> records = t->readAll();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return {};
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row >= numbers.size()) return {};
     return PathResolver(m_folder).real(field(records.at(numbers.at(row) - 1), PathCol));
@@ -193,8 +200,9 @@ QString ToolItems::pathOfRow(int row) const {
 template <typename Reorder>
 ToolItems::MoveResult ToolItems::moveRow(int row, Reorder reorder) const {
     auto t = Table::open(m_table);
-    if (!t || row < 0) return MoveResult::NoRow;
-    const QList<Record> records = t->readAll();
+    const auto read = t && row >= 0 ? t->readAll() : std::nullopt;
+    if (!read) return MoveResult::NoRow;
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row >= numbers.size()) return MoveResult::NoRow;
     if (row == 0) return MoveResult::AlreadyFirst;
@@ -229,8 +237,9 @@ ToolItems::MoveResult ToolItems::moveToFront(int row) const {
 
 int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {
     auto t = Table::open(m_table);
-    if (!t) return 0;
-    const QList<Record> records = t->readAll();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return 0;
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
 
     std::sort(rows.begin(), rows.end(), std::greater<int>());
@@ -258,8 +267,9 @@ int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {
 bool ToolItems::rename(int row, const QString& newName) const {
     if (!usable() || newName.isEmpty()) return false;
     auto t = Table::open(m_table);
-    if (!t) return false;
-    const QList<Record> records = t->readAll();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return false;
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row < 0 || row >= numbers.size()) return false;
     const QString oldPath =
@@ -291,11 +301,12 @@ QString ToolItems::containingFolder(const QString& path) {
     return fs::parentFolder(entry);
 }
 
-void ToolItems::removeTabRecords(const QString& tablePath, const QString& tab) {
+bool ToolItems::removeTabRecords(const QString& tablePath, const QString& tab) {
     auto t = Table::open(tablePath);
-    if (!t) return;
-    const QList<int> numbers = tabRecordNumbers(t->readAll(), tab);
-    if (!numbers.isEmpty()) t->removeMany(numbers);
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return false;
+    const QList<int> numbers = tabRecordNumbers(*read, tab);
+    return numbers.isEmpty() || t->removeMany(numbers);
 }
 
 bool ToolItems::isFolderByName(const QString& path) {

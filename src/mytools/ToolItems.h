@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "store/Store.h"
 
@@ -43,11 +44,12 @@ public:
 
     // Makes the tab's records agree with the folder: entries new to the table are appended,
     // records whose entry is gone are removed, and 序号 is renumbered 1..count over the table.
-    void sync() const;
-    // The tab's rows in table order.
-    QList<ToolRow> rows() const;
+    // False (and nothing written) when the item table could not be read.
+    bool sync() const;
+    // The tab's rows in table order; std::nullopt when the item table could not be read.
+    std::optional<QList<ToolRow>> rows() const;
     // sync() and rows(): what a list refresh shows.
-    QList<ToolRow> refresh() const;
+    std::optional<QList<ToolRow>> refresh() const;
 
     // The entry of a row, or empty text when there is no such row.
     QString pathOfRow(int row) const;
@@ -75,8 +77,9 @@ public:
     // Folder to show for "打开文件夹": the parent of a shortcut's target, else of the entry.
     static QString containingFolder(const QString& path);
 
-    // Removes every record of a tab from the item table (one transaction).
-    static void removeTabRecords(const QString& tablePath, const QString& tab);
+    // Removes every record of a tab from the item table (one transaction). False when the table
+    // could not be read (nothing removed) or written.
+    static bool removeTabRecords(const QString& tablePath, const QString& tab);
 
     // An entry whose last component has no extension is handled as a folder when it is dropped.
     static bool isFolderByName(const QString& path);
@@ -99,7 +102,7 @@ public:
     static QString megabytes(qint64 bytes);
 
 private:
-    QList<Record> syncAndRead() const;
+    std::optional<QList<Record>> syncAndRead() const;
     QList<ToolRow> rowsOf(const QList<Record>& records) const;
     // Table record numbers (1-based) of the tab's rows, in row order.
     static QList<int> tabRecordNumbers(const QList<Record>& records, const QString& tab);

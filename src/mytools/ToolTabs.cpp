@@ -47,12 +47,12 @@ void ensureStorage(const Workspace& ws) {
     }
 }
 
-QStringList loadExtraTabs(const Workspace& ws) {
-    QStringList captions;
+std::optional<QStringList> loadExtraTabs(const Workspace& ws) {
     auto t = Table::open(ws.toolTabsTable());
-    if (!t) return captions;
-    const int n = t->count();
-    for (int r = 2; r <= n; ++r) captions << t->text(r, kCaption);
+    const auto records = t ? t->readAll() : std::nullopt;
+    if (!records) return std::nullopt;
+    QStringList captions;
+    for (qsizetype r = 1; r < records->size(); ++r) captions << records->at(r).value(1).toString();
     return captions;
 }
 
@@ -73,7 +73,8 @@ AddResult addTab(const Workspace& ws, const QString& typedName, QString* added) 
         Table::create(ws.toolTabsTable(), schemas::toolTabs());
     }
     auto t = Table::open(ws.toolTabsTable());
-    if (!t) return AddResult::InvalidName;
+    // A table that cannot be read must not get a second "常用" or a tab in the wrong place.
+    if (!t || !t->readable()) return AddResult::Unreadable;
     if (t->count() == 0) t->append(defaultRecord());
     const int n = t->count();
     for (int r = 1; r <= n; ++r)
@@ -90,16 +91,20 @@ AddResult addTab(const Workspace& ws, const QString& typedName, QString* added) 
 DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toRemove) {
     if (caption == kDefaultTab) return DeleteResult::DefaultTab;
 
-    if (auto t = Table::open(ws.toolTabsTable())) {
-        const int n = t->count();
-        for (int r = 1; r <= n; ++r) {
-            if (t->text(r, kCaption) == caption) {
-                t->remove(r);
-                break;
-            }
+    // Nothing goes, neither records nor files, unless both tables can be read.
+    auto t = Table::open(ws.toolTabsTable());
+    if (!t || !t->readable()) return DeleteResult::Unreadable;
+    if (auto items = Table::open(ws.toolItemsTable()); items && !items->readable())
+        return DeleteResult::Unreadable;
+    const int n = t->count();
+    for (int r = 1; r <= n; ++r) {
+        if (t->text(r, kCaption) == caption) {
+            t->remove(r);
+            break;
         }
     }
-    ToolItems::removeTabRecords(ws.toolItemsTable(), caption);
+    t.reset();
+    if (!ToolItems::removeTabRecords(ws.toolItemsTable(), caption)) return DeleteResult::Unreadable;
 
     const QString folder = tabFolder(ws, caption);
     if (folder.isEmpty()) return DeleteResult::Deleted;

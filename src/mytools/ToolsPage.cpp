@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFutureWatcher>
 #include <QListView>
@@ -23,6 +24,7 @@
 #include "mytools/ToolTabs.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
+#include "store/Store.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -201,8 +203,10 @@ void ToolsPage::startUp() {
 
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count() > 1) m_tabs->removeTab(m_tabs->count() - 1);
-    for (const QString& caption : tooltabs::loadExtraTabs(ws)) m_tabs->addTab(caption);
+    const auto extra = tooltabs::loadExtraTabs(ws);
+    for (const QString& caption : extra.value_or(QStringList{})) m_tabs->addTab(caption);
     m_tabs->setCurrentIndex(0);
+    if (!extra) reportUnreadable(ws.toolTabsTable());
 
     setStateFromTab(0);
     if (!m_dropTarget) {
@@ -242,9 +246,25 @@ void ToolsPage::refreshList() {
         m_refreshAgain = false;
         setStateFromSelectedTab();
         const ToolItems items = currentItems();
-        m_model->setRows(items.usable() ? items.refresh() : QList<ToolRow>{});
+        const auto rows = items.usable() ? items.refresh() : QList<ToolRow>{};
+        m_model->setRows(rows.value_or(QList<ToolRow>{}));
+        if (!rows) {
+            m_refreshing = false;
+            reportUnreadable(items.tablePath());
+            return;
+        }
+        m_unreadableShown.clear();
     } while (m_refreshAgain);
     m_refreshing = false;
+}
+
+void ToolsPage::reportUnreadable(const QString& table) {
+    emit statusText(0, QStringLiteral("数据表无法读取：") + QDir::toNativeSeparators(table));
+    // Once per table until it reads again: every refresh would otherwise ask the same.
+    if (m_unreadableShown.contains(table)) return;
+    m_unreadableShown.insert(table);
+    m_ctx.prompter.message(Table::unreadableMessage(table), kTitleHint, Prompter::Buttons::Ok,
+                           Prompter::Icon::Warning);
 }
 
 QList<int> ToolsPage::selectedRows() const {
@@ -449,6 +469,10 @@ void ToolsPage::addTab() {
                 case tooltabs::AddResult::Exists:
                     m_ctx.prompter.message(QStringLiteral("已经存在此选项卡！"), kTitleHint);
                     return false;
+                case tooltabs::AddResult::Unreadable:
+                    m_ctx.prompter.message(
+                        Table::unreadableMessage(m_ctx.workspace.toolTabsTable()), kTitleHint);
+                    return false;
             }
             return false;
         },
@@ -473,7 +497,12 @@ void ToolsPage::deleteTab() {
                                 kTitleHintBang, Prompter::Buttons::OkCancel))
         return;
     QString folder;
-    tooltabs::deleteTab(m_ctx.workspace, caption, &folder);
+    if (tooltabs::deleteTab(m_ctx.workspace, caption, &folder) ==
+        tooltabs::DeleteResult::Unreadable) {
+        m_ctx.prompter.message(QStringLiteral("选项卡的数据表无法读取，没有删除任何内容。"),
+                               kTitleHintBang, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return;
+    }
     {
         const QSignalBlocker block(m_tabs);
         m_tabs->removeTab(index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 
 #include "frame/MainPage.h"
@@ -65,6 +66,8 @@ private:
     void setBusy(bool busy, int total = 0);
     // Removes the entries on a worker thread while the page is busy, then refreshes the list.
     void removeInBackground(const QStringList& paths);
+    // Tells the user once that a table could not be read (and that nothing was written to it).
+    void reportUnreadable(const QString& table);
 
     AppContext& m_ctx;
     MainState& m_state;
@@ -78,4 +81,5 @@ private:
     bool m_busy = false;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
+    QSet<QString> m_unreadableShown;
 };

@@ -212,7 +212,7 @@ void TestRosterCore::addCreatesMissingTableAndCutsLongNames() {
     boxes[Name] = QStringLiteral("李四");
     QCOMPARE(addStudent(path, boxes), 1);
 
-    const QList<Record> records = load(path);
+    const QList<Record> records = load(path).value();
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0][Name].toString(), QStringLiteral("爱新觉罗"));
     QCOMPARE(records[0][Number].toInt(), 1);
@@ -231,7 +231,7 @@ void TestRosterCore::numberingAfterDelete() {
     QVERIFY(!deleteStudent(path, 5));  // no such row
     QVERIFY(deleteStudent(path, 1));
 
-    const QList<Record> records = load(path);
+    const QList<Record> records = load(path).value();
     QCOMPARE(names(records), (QStringList{"甲一", "丙三", "丁四", "戊五"}));
     QCOMPARE(column(listRows(records, Numbering::Position), Number),
              (QStringList{"1", "2", "3", "4"}));
@@ -253,7 +253,7 @@ void TestRosterCore::modifyRewritesTheRowOnly() {
     QVERIFY(!modifyStudent(path, 3, *boxes));
     QVERIFY(!modifyStudent(path, -1, *boxes));
 
-    const QList<Record> records = load(path);
+    const QList<Record> records = load(path).value();
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[1][Number].toInt(), 12);
     QCOMPARE(records[1][Phone1].toString(), QStringLiteral("13900000000"));
@@ -313,7 +313,7 @@ void TestRosterCore::templateWithThreeStudentsReplacesForty() {
     TempWorkspace tmp;
     const QString table = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
     QVERIFY(replaceRoster(table, checkSheet(grid(sheets::roster(40))).records));
-    QCOMPARE(load(table).size(), 40);
+    QCOMPARE(load(table).value().size(), 40);
 
     QList<QStringList> rows{titles()};
     rows << sheets::student(5, QStringLiteral("李四")) << sheets::student(7, QStringLiteral("欧阳"))
@@ -327,7 +327,7 @@ void TestRosterCore::templateWithThreeStudentsReplacesForty() {
     QVERIFY(sheet.headerOk);
     QVERIFY(replaceRoster(table, sheet.records));
 
-    const QList<Record> records = load(table);
+    const QList<Record> records = load(table).value();
     QCOMPARE(records.size(), 3);
     QCOMPARE(column(listRows(records, Numbering::Stored), Number), (QStringList{"5", "7", "9"}));
     QCOMPARE(names(records), (QStringList{"李四", "欧阳", "王小明"}));

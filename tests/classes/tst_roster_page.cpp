@@ -115,7 +115,7 @@ struct Fixture {
         return texts;
     }
     QList<Record> records(const QString& semester = QStringLiteral("2024上期")) const {
-        return load(workspace.rosterTable(semester));
+        return load(workspace.rosterTable(semester)).value_or(QList<Record>{});
     }
     // Lets background workbook jobs finish and their results arrive.
     void settle() {

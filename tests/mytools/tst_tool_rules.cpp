@@ -11,6 +11,7 @@
 #include "mytools/ToolItems.h"
 #include "mytools/ToolTabs.h"
 #include "store/Store.h"
+#include "support/DamagedTable.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPrompter.h"
 #include "workspace/Workspace.h"
@@ -29,15 +30,17 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList captions(const QList<ToolRow>& rows) {
+// "<unreadable>" when the item table could not be read.
+QStringList captions(const std::optional<QList<ToolRow>>& rows) {
+    if (!rows) return {QStringLiteral("<unreadable>")};
     QStringList out;
-    for (const ToolRow& r : rows) out << r.caption;
+    for (const ToolRow& r : *rows) out << r.caption;
     return out;
 }
 
 QList<Record> tableRecords(const QString& table) {
     auto t = Table::open(table);
-    return t ? t->readAll() : QList<Record>{};
+    return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>{};
 }
 
 }  // namespace
@@ -99,7 +102,7 @@ private slots:
         QCOMPARE(added, QStringLiteral("报表"));
         QVERIFY(QFileInfo(tab(QStringLiteral("报表"))).isDir());
         QCOMPARE(tooltabs::addTab(*m_ws, QStringLiteral("课件")), tooltabs::AddResult::Added);
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"报表", "课件"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"报表", "课件"}));
         const auto tabs = tableRecords(m_ws->toolTabsTable());
         QCOMPARE(tabs.at(1).value(0).toInt(), 2);
         QCOMPARE(tabs.at(2).value(0).toInt(), 3);
@@ -156,13 +159,48 @@ private slots:
         QCOMPARE(tableRecords(m_ws->toolItemsTable()).size(), 5);
 
         QCOMPARE(tooltabs::deleteTab(*m_ws, "B"), tooltabs::DeleteResult::Deleted);
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"A", "C"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"A", "C"}));
         const auto records = tableRecords(m_ws->toolItemsTable());
         QCOMPARE(records.size(), 2);
         for (const Record& r : records) QVERIFY(r.value(1).toString() != u"B");
         QVERIFY(!QFileInfo::exists(tab("B")));
         QVERIFY(QFileInfo::exists(tab("A") + "/a1.txt"));
         QVERIFY(QFileInfo::exists(tab("C") + "/c1.txt"));
+    }
+
+    // One damaged record in a tool table: the other records stay as they are, nothing is written
+    // over the table and no file goes.
+    void damagedTableIsLeftAlone_data() {
+        QTest::addColumn<bool>("itemTable");
+        QTest::newRow("item table") << true;
+        QTest::newRow("tab table") << false;
+    }
+    void damagedTableIsLeftAlone() {
+        QFETCH(bool, itemTable);
+        tooltabs::addTab(*m_ws, "乙班");
+        addInOrder({"a.txt", "b.txt"});
+        addInOrder({"b1.txt"}, "乙班");
+        QVERIFY(items().rename(0, "Anna"));
+        items().sync();
+        const QString table = itemTable ? m_ws->toolItemsTable() : m_ws->toolTabsTable();
+        QVERIFY(damageRecordHolding(table, itemTable ? tab() + "/Anna.txt" : "乙班"));
+        const QByteArray before = readFile(table);
+        writeFile(tab() + "/new.txt");
+
+        QCOMPARE(captions(items("乙班").refresh()),
+                 itemTable ? QStringList{"<unreadable>"} : QStringList{"b1"});
+        QCOMPARE(items().removeRows({0, 1}), itemTable ? 0 : 2);
+        QCOMPARE(tooltabs::deleteTab(*m_ws, "乙班"), tooltabs::DeleteResult::Unreadable);
+        QCOMPARE(tooltabs::addTab(*m_ws, "C"), itemTable ? tooltabs::AddResult::Added
+                                                         : tooltabs::AddResult::Unreadable);
+        if (itemTable) {
+            QCOMPARE(readFile(table), before);
+            QVERIFY(QFileInfo::exists(tab() + "/Anna.txt"));
+        } else {
+            QVERIFY(!tooltabs::loadExtraTabs(*m_ws));
+            QCOMPARE(readFile(table), before);
+        }
+        QVERIFY(QFileInfo::exists(tab("乙班") + "/b1.txt"));
     }
 
     void defaultTabCannotBeDeleted() {
@@ -221,7 +259,7 @@ private slots:
         writeFile(tab() + "/README");     // no extension: listed like any entry
         QDir().mkpath(tab() + "/文件夹");
 
-        const QList<ToolRow> rows = items().refresh();
+        const QList<ToolRow> rows = items().refresh().value();
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(0).caption, QStringLiteral("b"));
         QCOMPARE(QSet<QString>({rows.at(1).caption, rows.at(2).caption, rows.at(3).caption}),
@@ -335,7 +373,7 @@ private slots:
         QCOMPARE(items().removeRows({0, 1}), 2);
         QVERIFY(!QFileInfo::exists(tab() + "/资料"));
         QVERIFY(!QFileInfo::exists(tab() + "/README"));
-        QVERIFY(items().refresh().isEmpty());
+        QVERIFY(captions(items().refresh()).isEmpty());
     }
 
     void deleteNeverTouchesAnythingOutsideTheTabFolder() {
@@ -510,7 +548,7 @@ private slots:
         const auto outcome = tooldrop::drop(items(), {m_outside + "/README"}, false, prompter);
         QCOMPARE(outcome.failed, QStringList({m_outside + "/README"}));
         QVERIFY(!QFileInfo::exists(tab() + "/README"));
-        QVERIFY(items().refresh().isEmpty());
+        QVERIFY(captions(items().refresh()).isEmpty());
         QCOMPARE(QDir(tab()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList());
     }

@@ -230,7 +230,7 @@ private slots:
         QCOMPARE(QDir(m_ws->toolsArea())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"一", "三", "常用"}));
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"一", "三"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"一", "三"}));
     }
 
     void dropsThroughTheDropTarget_data() {
