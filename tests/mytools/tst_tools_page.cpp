@@ -24,6 +24,7 @@
 #include "mytools/ToolListModel.h"
 #include "mytools/ToolTabs.h"
 #include "mytools/ToolsPage.h"
+#include "support/DamagedTable.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
@@ -149,6 +150,26 @@ private slots:
         tabs()->setCurrentIndex(1);
         m_page->resetToFirstTab();
         QCOMPARE(m_state.currentToolTab, QStringLiteral("常用"));
+    }
+
+    // A tool table with a damaged record: the page says so once and the table stays as it was.
+    void unreadableTableIsReported() {
+        tooltabs::ensureStorage(*m_ws);
+        writeFile(tab() + "/a.txt");
+        ToolItems(m_ws->toolItemsTable(), QStringLiteral("常用"), tab()).sync();
+        QVERIFY(damageRecordHolding(m_ws->toolItemsTable(), tab() + "/a.txt"));
+        QFile f(m_ws->toolItemsTable());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        m_page->startUp();
+        m_page->refreshList();
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QCOMPARE(m_prompter.lastText(), Table::unreadableMessage(m_ws->toolItemsTable()));
+        QVERIFY(shown().isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void firstStartCreatesTheStorage() {
