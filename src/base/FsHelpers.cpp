@@ -9,6 +9,13 @@
 
 #include "platform/Shortcut.h"
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace fs {
 
 namespace {
@@ -93,13 +100,39 @@ bool copyLink(const QFileInfo& source, const QString& destination) {
     return QFile::link(source.symLinkTarget(), destination);
 }
 
+// Every byte on the disk before the temporary file takes the target's place. A buffered write
+// learns of a full disk only at the last flush, which the commit does not check; the rename would
+// then put an empty or cut file where a whole one was. So the file is written unbuffered (each
+// write reports its own failure) and synced with the result checked.
+bool openForReplace(QSaveFile& file) {
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool syncedToDisk(QSaveFile& file) {
+    if (!file.flush() || file.error() != QFileDevice::NoError) return false;
+#ifdef Q_OS_WIN
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+bool commitSynced(QSaveFile& file) {
+    if (!syncedToDisk(file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 // Streams source into a temporary file beside destination and renames it into place, so an
 // interrupted copy never leaves half a file where a whole one was.
 bool copyContents(const QString& source, const QString& destination) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!openForReplace(out)) return false;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
@@ -110,7 +143,7 @@ bool copyContents(const QString& source, const QString& destination) {
         out.cancelWriting();
         return false;
     }
-    if (!out.commit()) return false;
+    if (!commitSynced(out)) return false;
     QFile::setPermissions(destination, in.permissions());
     return true;
 }
@@ -340,12 +373,12 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     if (p.isEmpty()) return false;
     QDir().mkpath(QFileInfo(p).absolutePath());
     QSaveFile file(p);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!openForReplace(file)) return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSynced(file);
 }
 
 bool validatedRename(const QString& oldPath, const QString& newPath) {

@@ -46,7 +46,9 @@ bool copyFolder(const QString& source, const QString& destination);
 bool copyFile(const QString& source, const QString& destination, bool failIfExists);
 // Creates the parent folders and the file, then sets its length (0 truncates).
 bool createFileOfLength(const QString& path, qint64 length);
-// Written to a temporary file beside the target and renamed into place.
+// Written to a temporary file beside the target and renamed into place only when every byte is on
+// the disk (copyFile and copyFolder replace files the same way): a full disk fails the write and
+// the old file stays whole.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 // Renames only when the new path is valid, its name is not empty and has no forbidden character,
 // and no entry of that name exists.

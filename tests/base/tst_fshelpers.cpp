@@ -2,6 +2,8 @@
 #include <algorithm>
 
 #include "base/FsHelpers.h"
+#include "base/ProfileFile.h"
+#include "support/SmallDisk.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes = "x") {
@@ -317,6 +319,36 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 0);
         QVERIFY(fs::createFileOfLength(m_root + QStringLiteral("/n/z.bin"), 4096));
         QCOMPARE(QFileInfo(m_root + QStringLiteral("/n/z.bin")).size(), 4096);
+    }
+
+    // A full disk fails the write and leaves the old file whole: no empty or cut file, no
+    // temporary left behind.
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* k : {"write bytes", "copy file", "copy folder", "profile"})
+            QTest::newRow(k) << QString::fromUtf8(k);
+    }
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(QString, kind);
+        const QString disk = m_root + "/disk";
+        SmallDisk small(disk);
+        if (!small.mounted()) QSKIP(small.why().constData());
+        const QByteArray old = "[目录]\r\n我的工具_目录=D:\\work\\我的工具\r\n";
+        const QString target = disk + "/data/初始化.ini";
+        put(target, old);
+        const QByteArray fresh(8000, 'n');  // fits a write buffer: only the final flush fails
+        put(m_root + "/src/初始化.ini", fresh);
+        small.fill();
+
+        bool ok = true;
+        if (kind == "write bytes") ok = fs::writeBytes(target, fresh);
+        if (kind == "copy file") ok = fs::copyFile(m_root + "/src/初始化.ini", target, false);
+        if (kind == "copy folder") ok = fs::copyFolder(m_root + "/src", disk + "/data");
+        if (kind == "profile") ok = profile::write(target, "目录", "备注", QString(fresh));
+        QVERIFY(!ok);
+        QCOMPARE(contents(target), old);
+        QCOMPARE(QDir(disk + "/data").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"初始化.ini"});
     }
 
     void names_data() {

@@ -12,6 +12,7 @@
 #include "mytools/ToolTabs.h"
 #include "store/Store.h"
 #include "support/DamagedTable.h"
+#include "support/SmallDisk.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPrompter.h"
 #include "workspace/Workspace.h"
@@ -613,6 +614,22 @@ private slots:
         if (folder) QVERIFY(!QFileInfo::exists(old + "/new.txt"));
         // Nothing was replaced, so nothing moved.
         QCOMPARE(captions(items().refresh()), QStringList({folder ? "资料" : "report", "z"}));
+    }
+
+    // Replacing on a full disk: the drop reports the failure and the old file keeps its content.
+    void replaceOnAFullDiskKeepsTheOldFile() {
+        SmallDisk disk(tab());
+        if (!disk.mounted()) QSKIP(disk.why().constData());
+        writeFile(tab() + "/report.docx", "old");
+        items().sync();
+        writeFile(m_outside + "/report.docx", QByteArray(8000, 'n'));
+        disk.fill();
+        TestPrompter prompter;
+        prompter.answers << Prompter::Answer::Yes;
+        const auto outcome = tooldrop::drop(items(), {m_outside + "/report.docx"}, false, prompter);
+        QCOMPARE(outcome.failed, QStringList({m_outside + "/report.docx"}));
+        QVERIFY(outcome.done.isEmpty());
+        QCOMPARE(readFile(tab() + "/report.docx"), QByteArray("old"));
     }
 
     void sameNameTwiceInOneDropAsks() {
