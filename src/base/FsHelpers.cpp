@@ -402,6 +402,39 @@ bool changeExtension(const QString& path, const QString& templatePath) {
     return validatedRename(path, parent + fileName(path, false) + ext);
 }
 
+bool liesInside(const QString& path, const QString& area) {
+    if (path.isEmpty() || area.isEmpty()) return false;
+    const QString clean = QDir::cleanPath(slashes(path));
+    const QFileInfo entry(clean);
+    const QString name = entry.fileName();
+    if (name.isEmpty() || name == u"." || name == u".." || isRoot(clean)) return false;
+    const QString holder = QFileInfo(entry.path()).canonicalFilePath();
+    const QString real = QFileInfo(QDir::cleanPath(slashes(area))).canonicalFilePath();
+    if (holder.isEmpty() || real.isEmpty()) return false;
+    return isInside(holder, real);
+}
+
+bool removeEntry(const QString& path) {
+    const QFileInfo fi(path);
+    if (isLinkedFolder(fi)) {
+        // A folder link goes as a link: a symbolic link is a file to the system, a junction an
+        // empty folder.
+        return QFile::remove(path) || QDir().rmdir(path);
+    }
+    if (!fi.isDir() || fi.isSymLink()) {
+        if (!fi.exists() && !fi.isSymLink()) return false;
+        if (QFile::remove(path)) return true;
+        // A read-only file (Windows) goes too, as the file browser would remove it.
+        QFile::setPermissions(path, fi.permissions() | QFileDevice::WriteUser);
+        return QFile::remove(path);
+    }
+    bool ok = true;
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& e : entries) ok = removeEntry(e.absoluteFilePath()) && ok;
+    return QDir().rmdir(path) && ok;
+}
+
 bool createShortcut(const QString& shortcutPath, const QString& target) {
     if (shortcutPath.isEmpty() || target.isEmpty()) return false;
     return platform::createShortcut(slashes(shortcutPath), slashes(target));

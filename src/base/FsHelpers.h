@@ -55,6 +55,16 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 bool validatedRename(const QString& oldPath, const QString& newPath);
 bool changeExtension(const QString& path, const QString& templatePath);
 
+// True when the entry `path` lies inside the folder `area` once links are resolved: the real folder
+// that holds the entry is the real area folder or lies below it. The entry itself is not resolved,
+// since a link is removed, renamed or replaced as the link. Ask this before every delete, rename,
+// replace or copy-over of a user's entry: a folder on the way that was replaced by a link to
+// somewhere else (or a damaged path with "..") then never leads the operation outside the area.
+bool liesInside(const QString& path, const QString& area);
+// Removes one entry as what it is on the disk: a link (or junction) as the link, never what it
+// points to; a folder with everything inside it, without following any link in it.
+bool removeEntry(const QString& path);
+
 // Windows: a shell link (.lnk). Elsewhere: a symbolic link at the .lnk path.
 bool createShortcut(const QString& shortcutPath, const QString& target);
 QString shortcutTarget(const QString& shortcutPath);

@@ -38,6 +38,9 @@ public:
     const QString& tab() const { return m_tab; }
     const QString& folder() const { return m_folder; }
     bool usable() const { return !m_folder.isEmpty(); }
+    // The tools area that holds the tab folder. Nothing is removed, renamed or replaced unless it
+    // lies inside this folder once links are resolved.
+    QString area() const;
 
     // Creates the item table empty when it is missing, and the tab folder when it is missing.
     void ensureStorage() const;
@@ -70,9 +73,10 @@ public:
     // the record's display name. False when the name is not usable or the rename failed.
     bool rename(int row, const QString& newName) const;
 
-    // Removes one entry of a tab folder: a link as a link (its target is not ours), anything else
-    // by what it really is.
-    static void removeEntry(const QString& path);
+    // The entries of these rows (highest row first) that may be removed: directly inside the tab
+    // folder, and inside the tools area once links are resolved. The records stay; the next sync
+    // drops those whose entries are gone.
+    QStringList entriesOfRows(QList<int> rows) const;
 
     // Folder to show for "打开文件夹": the parent of a shortcut's target, else of the entry.
     static QString containingFolder(const QString& path);
@@ -81,8 +85,9 @@ public:
     // could not be read (nothing removed) or written.
     static bool removeTabRecords(const QString& tablePath, const QString& tab);
 
-    // An entry whose last component has no extension is handled as a folder when it is dropped.
-    static bool isFolderByName(const QString& path);
+    // Office lock files (".~lock.*#", "~$*") and the program's own temporary names (".~*") are
+    // never items.
+    static bool isHiddenName(const QString& name);
     // True when `path` names an entry directly inside `folder` (after cleaning "." and "..").
     static bool isDirectlyInside(const QString& path, const QString& folder);
 

@@ -19,15 +19,14 @@ Record defaultRecord() {
     return Record{1, kDefaultTab};
 }
 
-// Removes a tab folder and all it holds. A link is removed as a link: its target belongs to
-// someone else.
-void removeTabFolder(const QString& folder) {
+// A new tab may take a folder of its name only when nothing is in it: the user's files there
+// would otherwise become the tab's, and go with it when the tab is deleted.
+bool freeForTab(const QString& folder) {
     const QFileInfo fi(folder);
-    if (fi.isSymLink()) {
-        QFile::remove(folder);
-        return;
-    }
-    if (fi.isDir()) QDir(folder).removeRecursively();
+    if (!fi.exists() && !fi.isSymLink()) return true;
+    if (fi.isSymLink() || !fi.isDir()) return false;
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                QDir::System);
 }
 }  // namespace
 
@@ -79,16 +78,18 @@ AddResult addTab(const Workspace& ws, const QString& typedName, QString* added) 
     const int n = t->count();
     for (int r = 1; r <= n; ++r)
         if (t->text(r, kCaption) == name) return AddResult::Exists;
+    const QString folder = tabFolder(ws, name);
+    if (!folder.isEmpty() && !freeForTab(folder)) return AddResult::FolderTaken;
     t->append(Record{n + 1, name});
     t.reset();
 
-    const QString folder = tabFolder(ws, name);
     if (!folder.isEmpty()) QDir().mkdir(folder);
     if (added) *added = name;
     return AddResult::Added;
 }
 
-DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toRemove) {
+DeleteResult deleteTab(const Workspace& ws, const QString& caption,
+                       const RemoveFolderFn& removeFolder) {
     if (caption == kDefaultTab) return DeleteResult::DefaultTab;
 
     // Nothing goes, neither records nor files, unless both tables can be read.
@@ -96,6 +97,16 @@ DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toR
     if (!t || !t->readable()) return DeleteResult::Unreadable;
     if (auto items = Table::open(ws.toolItemsTable()); items && !items->readable())
         return DeleteResult::Unreadable;
+
+    // The folder first: a tab whose folder the user decided to keep stays a tab.
+    const QString folder = tabFolder(ws, caption);
+    const QFileInfo fi(folder);
+    if (!folder.isEmpty() && (fi.exists() || fi.isSymLink()) &&
+        fs::liesInside(folder, ws.toolsArea())) {
+        const bool removed = removeFolder ? removeFolder(folder) : fs::removeEntry(folder);
+        if (!removed) return DeleteResult::Kept;
+    }
+
     const int n = t->count();
     for (int r = 1; r <= n; ++r) {
         if (t->text(r, kCaption) == caption) {
@@ -104,24 +115,7 @@ DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toR
         }
     }
     t.reset();
-    if (!ToolItems::removeTabRecords(ws.toolItemsTable(), caption)) return DeleteResult::Unreadable;
-
-    const QString folder = tabFolder(ws, caption);
-    if (folder.isEmpty()) return DeleteResult::Deleted;
-    if (toRemove) {
-        const QFileInfo fi(folder);
-        const QString aside =
-            fi.path() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".deleting");
-        if (fi.isSymLink() || !fi.isDir()) {
-            removeTabFolder(folder);
-        } else if (!QFileInfo::exists(aside) && QDir().rename(folder, aside)) {
-            *toRemove = aside;
-        } else {
-            *toRemove = folder;
-        }
-        return DeleteResult::Deleted;
-    }
-    removeTabFolder(folder);
+    ToolItems::removeTabRecords(ws.toolItemsTable(), caption);
     return DeleteResult::Deleted;
 }
 

@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include "base/Trash.h"
 #include "frame/MainPage.h"
 #include "mytools/ToolItems.h"
 
@@ -34,6 +35,10 @@ public:
 
     // Rows selected in the list, in ascending order.
     QList<int> selectedRows() const;
+
+    // How deleted entries go to the system's trash. Tests put in one that refuses, as on a system
+    // without a trash.
+    void setTrash(trash::TrashFn toTrash) { m_trash = std::move(toTrash); }
 
 public slots:
     // Tab menu
@@ -82,4 +87,5 @@ private:
     bool m_refreshing = false;
     bool m_refreshAgain = false;
     QSet<QString> m_unreadableShown;
+    trash::TrashFn m_trash = trash::moveToTrash;
 };

@@ -543,15 +543,22 @@ private slots:
         QCOMPARE(captions(items().refresh()), QStringList({"资料"}));
     }
 
-    void droppedExtensionlessFileIsTakenForAFolder() {
+    // What an entry is on the disk decides how it is copied, not its name. Lock files and our own
+    // temporary names in the tab folder never become items.
+    void droppedEntriesAreCopiedAsWhatTheyAre() {
         writeFile(m_outside + "/README", "r");
+        writeFile(m_outside + "/资料.2024/a.txt", "a");
         TestPrompter prompter;
-        const auto outcome = tooldrop::drop(items(), {m_outside + "/README"}, false, prompter);
-        QCOMPARE(outcome.failed, QStringList({m_outside + "/README"}));
-        QVERIFY(!QFileInfo::exists(tab() + "/README"));
-        QVERIFY(captions(items().refresh()).isEmpty());
-        QCOMPARE(QDir(tab()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+        const auto outcome = tooldrop::drop(
+            items(), {m_outside + "/README", m_outside + "/资料.2024"}, false, prompter);
+        QVERIFY(outcome.failed.isEmpty());
+        QCOMPARE(readFile(tab() + "/README"), QByteArray("r"));
+        QCOMPARE(readFile(tab() + "/资料.2024/a.txt"), QByteArray("a"));
+        for (const char* hidden : {".~lock.report.docx#", "~$report.docx", ".~report.docx.part"})
+            writeFile(tab() + u'/' + QString::fromUtf8(hidden));
+        QStringList shown = captions(items().refresh());
+        shown.sort();
+        QCOMPARE(shown, QStringList({"README", "资料"}));
     }
 
     void dropOfAnEntryOntoItself() {

@@ -55,6 +55,7 @@ class ToolsPageTest : public QObject {
     std::unique_ptr<AppContext> m_ctx;
     MainState m_state;
     std::unique_ptr<ToolsPage> m_page;
+    QTemporaryDir m_home;
 
     QTabBar* tabs() const { return m_page->findChild<QTabBar*>(QStringLiteral("我的工具_选择夹")); }
     QListView* list() const {
@@ -95,6 +96,11 @@ class ToolsPageTest : public QObject {
     }
 
 private slots:
+    // Deleted files go to a trash of the test's own.
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+    }
     void init() {
         m_tmp = std::make_unique<TempWorkspace>();
         m_ws = std::make_unique<Workspace>(m_tmp->programDir());
@@ -344,8 +350,11 @@ private slots:
         m_page->startUp();
         QCOMPARE(shown(), QStringList({"资料"}));
 
+        // Without a trash, the files go for good after the question, in the background.
+        m_page->setTrash([](const QString&) { return false; });
         QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
         select(0);
+        m_prompter.answers << Prompter::Answer::Yes;
         m_page->deleteSelected();
         QVERIFY(m_page->isBusy());
         QVERIFY(!list()->isEnabled() && !tabs()->isEnabled());
@@ -355,7 +364,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(tab() + QStringLiteral("/资料")));
 
         tabs()->setCurrentIndex(1);
-        m_prompter.answers << Prompter::Answer::Ok;
+        m_prompter.answers << Prompter::Answer::Ok << Prompter::Answer::Yes;
         m_page->deleteTab();
         QVERIFY(m_page->isBusy());
         QVERIFY(removed.wait(10000));
