@@ -248,6 +248,55 @@ private slots:
         QVERIFY(QFileInfo::exists(target + "/a.txt"));
     }
 
+    // A tab folder replaced by a link to a folder outside the work folder: deleting, renaming and
+    // replacing its items never touches the files out there.
+    void linkedTabFolderLeadsNowhere() {
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            writeFile(m_outside + "/外/" + QString::fromUtf8(n), "old");
+        tooltabs::addTab(*m_ws, "链接");
+        QDir(tab("链接")).removeRecursively();
+        QVERIFY(QFile::link(m_outside + "/外", tab("链接")));
+        QCOMPARE(captions(items("链接").refresh()).size(), 3);
+
+        QVERIFY(items("链接").entriesOfRows({0, 1, 2}).isEmpty());
+        QCOMPARE(items("链接").removeRows({0, 1, 2}), 3);
+        items("链接").refresh();
+        QVERIFY(!items("链接").rename(0, "新"));
+        writeFile(m_outside + "/a.txt", "new");
+        TestPrompter prompter;
+        prompter.answers << Prompter::Answer::Yes;
+        const auto outcome = tooldrop::drop(items("链接"), {m_outside + "/a.txt"}, false, prompter);
+        QCOMPARE(outcome.failed, QStringList({m_outside + "/a.txt"}));
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            QCOMPARE(readFile(m_outside + "/外/" + QString::fromUtf8(n)), QByteArray("old"));
+    }
+
+    // A new tab never takes over an entry of its name that is not an empty folder.
+    void newTabNeverTakesOverAFolder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("folder with files") << "files" << false;
+        QTest::newRow("link to a folder") << "link" << false;
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("empty folder") << "empty" << true;
+    }
+    void newTabNeverTakesOverAFolder() {
+        QFETCH(QString, kind);
+        QFETCH(bool, added);
+        writeFile(m_outside + "/外/mine.txt", "mine");
+        const QString folder = tab("资料");
+        if (kind == "files") writeFile(folder + "/mine.txt", "mine");
+        if (kind == "link") QVERIFY(QFile::link(m_outside + "/外", folder));
+        if (kind == "file") writeFile(folder, "mine");
+        if (kind == "empty") QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(tooltabs::addTab(*m_ws, "资料"),
+                 added ? tooltabs::AddResult::Added : tooltabs::AddResult::FolderTaken);
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value(),
+                 added ? QStringList({"资料"}) : QStringList());
+        QCOMPARE(readFile(m_outside + "/外/mine.txt"), QByteArray("mine"));
+        if (kind == "files") QCOMPARE(readFile(folder + "/mine.txt"), QByteArray("mine"));
+    }
+
     // --- sync ---
 
     void syncFollowsTheFolder() {

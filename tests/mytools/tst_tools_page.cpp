@@ -242,6 +242,7 @@ private slots:
         QCOMPARE(m_prompter.lastText(),
                  QStringLiteral("您确认要删除：《二》选项卡？这样会把此卡下的所有文件都删除！"));
         QCOMPARE(m_prompter.messages.last().buttons, Prompter::Buttons::OkCancel);
+        QCOMPARE(m_prompter.messages.last().defaultAnswer, Prompter::Answer::Cancel);
         QCOMPARE(tabs()->count(), 4);
         QVERIFY(QFileInfo::exists(tab(QStringLiteral("二")) + "/two.txt"));
 
@@ -373,6 +374,32 @@ private slots:
         QCOMPARE(QDir(m_ws->toolsArea())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"常用"}));
+    }
+
+    // "删除" moves the item to the trash; without a trash it asks first, and "否" (the default)
+    // keeps the file.
+    void deleteGoesToTheTrashOrAsks() {
+        tooltabs::ensureStorage(*m_ws);
+        m_page->startUp();
+        addInOrder({"a.txt", "b.txt"});
+        QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
+        select(0);
+        m_page->deleteSelected();
+        QVERIFY(removed.count() > 0 || removed.wait(5000));
+        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(!QFileInfo::exists(tab() + "/a.txt"));
+        QCOMPARE(QFile(m_home.path() + "/Trash/files/a.txt").exists(), true);
+        QCOMPARE(shown(), QStringList({"b"}));
+
+        m_page->setTrash([](const QString&) { return false; });
+        select(0);
+        m_prompter.answers << Prompter::Answer::No;
+        m_page->deleteSelected();
+        QVERIFY(removed.count() > 1 || removed.wait(5000));
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QCOMPARE(m_prompter.messages.at(0).defaultAnswer, Prompter::Answer::No);
+        QVERIFY(QFileInfo::exists(tab() + "/b.txt"));
+        QCOMPARE(shown(), QStringList({"b"}));
     }
 
     void replaceQuestionThroughThePage() {
