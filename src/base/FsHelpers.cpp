@@ -10,10 +10,15 @@
 #include "platform/Shortcut.h"
 
 #ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
 #include <io.h>
 #include <windows.h>
 #else
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace fs {
@@ -110,11 +115,14 @@ bool openForReplace(QSaveFile& file) {
 
 bool syncedToDisk(QSaveFile& file) {
     if (!file.flush() || file.error() != QFileDevice::NoError) return false;
+    const int fd = file.handle();
+    if (fd < 0) return true;  // no descriptor to sync through: the checked writes must do
 #ifdef Q_OS_WIN
-    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
     return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
 #else
-    return ::fsync(file.handle()) == 0;
+    // A file system that cannot sync (some network and special ones) says so; that is no failure.
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
 #endif
 }
 
