@@ -2,17 +2,31 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
 
 #include "app/MainWindow.h"
+#include "app/WorkFolderWindow.h"
 #include "resident/ResidentWindow.h"
 
 // Hooks for measuring and looking at the program during development; a user never sets these.
 //   ZEVRIN_QUIT_AFTER_STARTUP=1   end (as "退出程序" does) as soon as the start-up sequence is done
 //   ZEVRIN_SCREENSHOTS=<folder>   save both windows as main-window.png and resident-window.png,
 //   then end
+//   ZEVRIN_FIRST_RUN_FOLDER=<folder>  a first run takes this work folder as if typed and saved
+//   (the package test starts the installed program without anyone at the screen)
 namespace devhooks {
+
+inline void adjustOptions(MainWindowOptions& options) {
+    const QString folder = qEnvironmentVariable("ZEVRIN_FIRST_RUN_FOLDER");
+    if (folder.isEmpty()) return;
+    options.runWorkFolderWindow = [folder](WorkFolderWindow& window) {
+        window.folderEdit()->setText(folder);
+        window.save();
+        return window.result() == QDialog::Accepted;
+    };
+}
 
 inline void afterStartUp(MainWindow& window) {
     if (qEnvironmentVariableIsSet("ZEVRIN_QUIT_AFTER_STARTUP")) {

@@ -1,30 +1,14 @@
 #include "app/Pages.h"
 
-#include "app/PlaceholderPage.h"
 #include "appearance/SettingsPage.h"
 #include "classes/ClassPage.h"
-#include "frame/AppContext.h"
 #include "frame/ResidentPlaceholderPage.h"
+#include "lessons/LessonsPage.h"
 #include "mytools/ToolsPage.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
-#include "workspace/StartupRepair.h"
 
 namespace pages {
-namespace {
-
-// The outline is not there yet: the next start finds "nothing selected".
-class OutlinePlaceholderPage : public PlaceholderPage {
-public:
-    OutlinePlaceholderPage(AppContext& context, QWidget* parent)
-        : PlaceholderPage(QStringLiteral("备课管理"), parent), m_context(context) {}
-    void saveSettings() override { startup::writeOutlineSelection(m_context.workspace, {}); }
-
-private:
-    AppContext& m_context;
-};
-
-}  // namespace
 
 MainPage* makeToolsPage(AppContext& context, MainState& state, QWidget* parent) {
     return new ToolsPage(context, state, parent);
@@ -32,8 +16,8 @@ MainPage* makeToolsPage(AppContext& context, MainState& state, QWidget* parent) 
 MainPage* makeClassPage(AppContext& context, MainState& state, QWidget* parent) {
     return new ClassPage(context, state, parent);
 }
-MainPage* makeLessonsPage(AppContext& context, MainState&, QWidget* parent) {
-    return new OutlinePlaceholderPage(context, parent);
+MainPage* makeLessonsPage(AppContext& context, MainState& state, QWidget* parent) {
+    return new LessonsPage(context, state, parent);
 }
 SettingsPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* parent) {
     return new SettingsPage(context, state, parent);

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
 
 #include "DevHooks.h"
 #include "app/MainWindow.h"
@@ -10,6 +11,7 @@
 #include "platform/QtShell.h"
 #include "platform/SingleInstance.h"
 #include "workbook/WorkbookQueue.h"
+#include "workspace/ProgramFolder.h"
 #include "workspace/Workspace.h"
 
 int main(int argc, char* argv[]) {
@@ -26,14 +28,24 @@ int main(int argc, char* argv[]) {
     SingleInstance instance;
     if (!instance.claim()) return 0;
 
-    Workspace workspace(QCoreApplication::applicationDirPath());
     QtPrompter prompter;
+    // Portable beside the executable when that folder can be written, else the user's data folder.
+    const programfolder::Choice folder = programfolder::choose(
+        QCoreApplication::applicationDirPath(),
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation));
+    if (folder.folder.isEmpty()) {
+        static_cast<Prompter&>(prompter).message(folder.message, QStringLiteral("提示"));
+        return 1;
+    }
+    Workspace workspace(folder.folder);
     SystemClock clock;
     QtShell shell;
     WorkbookQueue workbooks;
     AppContext context{workspace, prompter, clock, shell, workbooks};
 
-    MainWindow window(context);
+    MainWindowOptions options;
+    devhooks::adjustOptions(options);
+    MainWindow window(context, std::move(options));
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &MainWindow::bringForward);
     if (!window.startUp()) return 0;

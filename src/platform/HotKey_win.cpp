@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include "platform/HotKey.h"
+#include "platform/WinSystem.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ public:
     ~WindowsBackend() override { release(); }
 
     bool grab() override {
-        if (!RegisterHotKey(nullptr, kHotKeyId, MOD_CONTROL | MOD_NOREPEAT, 'Q')) return false;
+        if (!winsys::registerCtrlQ(kHotKeyId)) return false;
         QCoreApplication::instance()->installNativeEventFilter(this);
         m_registered = true;
         return true;
@@ -27,7 +28,7 @@ public:
     void release() override {
         if (!m_registered) return;
         m_registered = false;
-        UnregisterHotKey(nullptr, kHotKeyId);
+        winsys::unregisterHotKey(kHotKeyId);
         if (QCoreApplication::instance())
             QCoreApplication::instance()->removeNativeEventFilter(this);
     }

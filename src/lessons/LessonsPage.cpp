@@ -1,0 +1,940 @@
+#include "lessons/LessonsPage.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDropEvent>
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QListView>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QProgressBar>
+#include <QTimer>
+#include <QToolBox>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include "base/FsHelpers.h"
+#include "frame/AppContext.h"
+#include "frame/MainState.h"
+#include "lessons/LessonFileModel.h"
+#include "platform/Prompter.h"
+#include "platform/Shell.h"
+#include "workspace/StartupRepair.h"
+#include "workspace/Workspace.h"
+
+using lessons::Result;
+
+namespace {
+
+const QString kHint = QStringLiteral("提示");
+const QString kCopyingFormat = QStringLiteral("正在复制…… %v / %m");
+const QString kChooseFirst = QStringLiteral("请先正确选择：书、章、节,及文件！");
+const QString kRenameFailed = QStringLiteral("重命名失败，请先关闭对应文件或文件夹！");
+const QString kInvalidName = QStringLiteral("无效的名称！");
+const QString kNotSaved =
+    QStringLiteral("备课管理的表格无法写入，什么都没有改变。请检查程序文件夹是否可以写入！");
+
+// "备课管理_拖放对象_课件": takes local files and folders dropped on the list. The drop is handed
+// on after the drag has ended, so the questions it may ask never hold the file manager's drag.
+class LessonDropTarget : public QObject {
+public:
+    using DropFn = std::function<void(const QStringList&, bool)>;
+    LessonDropTarget(DropFn onDrop, QObject* parent)
+        : QObject(parent), m_onDrop(std::move(onDrop)) {
+        setObjectName(QStringLiteral("备课管理_拖放对象_课件"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::DragEnter:
+            case QEvent::DragMove:
+            case QEvent::Drop: {
+                auto* de = static_cast<QDropEvent*>(event);
+                QStringList paths;
+                if (const QMimeData* mime = de->mimeData(); mime && mime->hasUrls()) {
+                    for (const QUrl& url : mime->urls())
+                        if (url.isLocalFile()) paths << url.toLocalFile();
+                }
+                if (paths.isEmpty()) {
+                    de->ignore();
+                    return true;
+                }
+                // The Ctrl key at the moment of the drop decides between copies and shortcuts.
+                const bool ctrl = de->modifiers().testFlag(Qt::ControlModifier);
+                // Never a move: the source keeps its files.
+                de->setDropAction(ctrl && de->possibleActions().testFlag(Qt::LinkAction)
+                                      ? Qt::LinkAction
+                                      : Qt::CopyAction);
+                de->accept();
+                if (event->type() == QEvent::Drop)
+                    QTimer::singleShot(0, this, [this, paths, ctrl] { m_onDrop(paths, ctrl); });
+                return true;
+            }
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+    }
+
+private:
+    DropFn m_onDrop;
+};
+
+QString existsMessage(const QString& prefix, const QString& typed) {
+    return prefix + typed.trimmed();
+}
+
+}  // namespace
+
+LessonsPage::LessonsPage(AppContext& ctx, MainState& state, QWidget* parent)
+    : MainPage(parent),
+      m_ctx(ctx),
+      m_state(state),
+      m_outline(ctx.workspace),
+      m_toolBox(new QToolBox(this)),
+      m_sections(new QComboBox(this)),
+      m_list(new QListView(this)),
+      m_model(new LessonFileModel(this)),
+      m_progress(new QProgressBar(this)) {
+    setObjectName(QStringLiteral("备课管理"));
+    buildOutlineWidgets();
+    buildMenus();
+}
+
+void LessonsPage::buildOutlineWidgets() {
+    m_toolBox->setObjectName(QStringLiteral("备课管理_卷帘式菜单_书_章"));
+    m_toolBox->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_toolBox->setMinimumWidth(180);
+    m_toolBox->installEventFilter(this);
+    connect(m_toolBox, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { showOutlineMenu(m_toolBox, pos); });
+
+    m_sections->setObjectName(QStringLiteral("备课管理_组合框_节"));
+    m_sections->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_sections->setMinimumContentsLength(16);
+    connect(m_sections, &QComboBox::activated, this, &LessonsPage::selectSection);
+    connect(m_sections, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_sectionMenu->exec(m_sections->mapToGlobal(pos)); });
+
+    m_list->setObjectName(QStringLiteral("备课管理_超级列表框_课件"));
+    m_list->setModel(m_model);
+    m_list->setViewMode(QListView::IconMode);
+    m_list->setIconSize(QSize(LessonFileModel::kIconSize, LessonFileModel::kIconSize));
+    m_list->setGridSize(QSize(100, 76));
+    m_list->setSpacing(0);
+    m_list->setUniformItemSizes(true);
+    m_list->setMovement(QListView::Static);
+    m_list->setResizeMode(QListView::Adjust);
+    m_list->setWordWrap(true);
+    m_list->setTextElideMode(Qt::ElideRight);
+    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListView::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_fileMenu->exec(m_list->viewport()->mapToGlobal(pos)); });
+    connect(m_list, &QListView::doubleClicked, this, [this] { openEntry(); });
+    // The keys a file manager has taught everyone: Enter opens, F2 renames, Delete deletes.
+    const auto addKey = [this](const QKeySequence& key, void (LessonsPage::*slot)()) {
+        auto* action = new QAction(m_list);
+        action->setShortcut(key);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        connect(action, &QAction::triggered, this, slot);
+        m_list->addAction(action);
+    };
+    addKey(QKeySequence(Qt::Key_Return), &LessonsPage::openEntry);
+    addKey(QKeySequence(Qt::Key_Enter), &LessonsPage::openEntry);
+    addKey(QKeySequence(Qt::Key_F2), &LessonsPage::renameEntry);
+    addKey(QKeySequence(QKeySequence::Delete), &LessonsPage::deleteEntries);
+
+    m_progress->setVisible(false);
+    m_progress->setTextVisible(true);
+    m_progress->setFormat(kCopyingFormat);
+
+    auto* sectionRow = new QHBoxLayout;
+    auto* sectionLabel = new QLabel(QStringLiteral("节："), this);
+    sectionLabel->setBuddy(m_sections);
+    sectionRow->addWidget(sectionLabel);
+    sectionRow->addWidget(m_sections, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(sectionRow);
+    right->addWidget(m_list, 1);
+    right->addWidget(m_progress);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    layout->addWidget(m_toolBox, 0);
+    layout->addLayout(right, 1);
+}
+
+void LessonsPage::buildMenus() {
+    const auto menu = [this](const QString& name) {
+        auto* m = new QMenu(this);
+        m->setObjectName(name);
+        return m;
+    };
+    m_bookMenu = menu(QStringLiteral("备课管理_书名"));
+    m_bookMenu->addAction(QStringLiteral("添加书本"), this, &LessonsPage::addBook);
+    m_bookMenu->addAction(QStringLiteral("添加章名"), this, &LessonsPage::addChapter);
+    m_bookMenu->addAction(QStringLiteral("重命名"), this, &LessonsPage::renameBook);
+    m_bookMenu->addAction(QStringLiteral("删除"), this, &LessonsPage::deleteBook);
+    m_bookMenu->addAction(QStringLiteral("打开目录"), this, &LessonsPage::openBookFolder);
+
+    m_chapterMenu = menu(QStringLiteral("备课管理_章名"));
+    m_chapterMenu->addAction(QStringLiteral("添加章名"), this, &LessonsPage::addChapter);
+    m_chapterMenu->addAction(QStringLiteral("重命名"), this, &LessonsPage::renameChapter);
+    m_chapterMenu->addAction(QStringLiteral("删除"), this, &LessonsPage::deleteChapter);
+    m_chapterMenu->addAction(QStringLiteral("打开目录"), this, &LessonsPage::openChapterFolder);
+
+    m_sectionMenu = menu(QStringLiteral("备课管理_节名"));
+    m_sectionMenu->addAction(QStringLiteral("添加节名"), this, &LessonsPage::addSection);
+    m_sectionMenu->addAction(QStringLiteral("重命名"), this, &LessonsPage::renameSection);
+    m_sectionMenu->addAction(QStringLiteral("删除"), this, &LessonsPage::deleteSection);
+    m_sectionMenu->addAction(QStringLiteral("打开目录"), this, &LessonsPage::openSectionFolder);
+
+    m_fileMenu = menu(QStringLiteral("备课管理_文件"));
+    m_fileMenu->addAction(QStringLiteral("打开目录"), this, &LessonsPage::openSectionFolderOfFiles);
+    m_fileMenu->addAction(QStringLiteral("复制到桌面"), this, &LessonsPage::copyToDesktop);
+    m_fileMenu->addAction(QStringLiteral("重命名"), this, &LessonsPage::renameEntry);
+    m_fileMenu->addAction(QStringLiteral("删除"), this, &LessonsPage::deleteEntries);
+    m_fileMenu->addSeparator();
+    m_fileMenu->addAction(QStringLiteral("前移"), this, &LessonsPage::moveForward);
+    m_fileMenu->addAction(QStringLiteral("置顶"), this, &LessonsPage::moveToTop);
+    m_fileMenu->addAction(QStringLiteral("置尾部"), this, &LessonsPage::moveToEnd);
+}
+
+// --- outline widgets -----------------------------------------------------------------------------
+
+QListWidget* LessonsPage::addBookGroup(const lessons::Book& book) {
+    auto* chapters = new QListWidget;
+    chapters->setObjectName(QStringLiteral("备课管理_章_列表"));
+    chapters->setFrameShape(QFrame::NoFrame);
+    chapters->addItems(book.chapters);
+    chapters->setContextMenuPolicy(Qt::CustomContextMenu);
+    // A click or the arrow keys: the chapter that becomes current is the selected one.
+    const auto choose = [this, chapters](int row) {
+        const int book = m_toolBox->indexOf(chapters);
+        if (row >= 0 && (book != m_book || row != m_chapter)) selectChapter(book, row);
+    };
+    connect(chapters, &QListWidget::currentRowChanged, this, choose);
+    connect(chapters, &QListWidget::itemClicked, this,
+            [chapters, choose](QListWidgetItem* item) { choose(chapters->row(item)); });
+    connect(chapters, &QWidget::customContextMenuRequested, this,
+            [this, chapters](const QPoint& pos) { showOutlineMenu(chapters, pos); });
+    {
+        const QSignalBlocker block(m_toolBox);
+        m_toolBox->addItem(chapters, book.name);
+    }
+    // The group header: a click selects the book, even the one already open.
+    for (auto* header : m_toolBox->findChildren<QAbstractButton*>()) {
+        if (header->property("lessonHeader").toBool()) continue;
+        header->setProperty("lessonHeader", true);
+        connect(header, &QAbstractButton::clicked, this, [this, header] {
+            const int book = bookOfHeader(header);
+            if (book >= 0) selectBook(book);
+        });
+    }
+    return chapters;
+}
+
+QListWidget* LessonsPage::chapterList(int book) const {
+    return book >= 0 && book < m_toolBox->count()
+               ? qobject_cast<QListWidget*>(m_toolBox->widget(book))
+               : nullptr;
+}
+
+// The tool box lays out each group as its header followed by its page.
+int LessonsPage::bookOfHeader(QObject* header) const {
+    auto* w = qobject_cast<QWidget*>(header);
+    if (!w || !m_toolBox->layout()) return -1;
+    const int at = m_toolBox->layout()->indexOf(w);
+    return at < 0 ? -1 : at / 2;
+}
+
+void LessonsPage::showOutlineMenu(QWidget* from, const QPoint& pos) {
+    if (auto* chapters = qobject_cast<QListWidget*>(from)) {
+        const int book = m_toolBox->indexOf(chapters);
+        if (QListWidgetItem* item = chapters->itemAt(pos)) {
+            // The menu works on the selection: the entry under the mouse is selected first, so
+            // "删除" never hits another one than the user pointed at.
+            const int chapter = chapters->row(item);
+            if (book != m_book || chapter != m_chapter) selectChapter(book, chapter);
+            m_chapterMenu->exec(chapters->viewport()->mapToGlobal(pos));
+            return;
+        }
+        if (book != m_book) selectBook(book);
+        m_bookMenu->exec(chapters->viewport()->mapToGlobal(pos));
+        return;
+    }
+    QWidget* under = m_toolBox->childAt(pos);
+    while (under && under->parentWidget() != m_toolBox) under = under->parentWidget();
+    const int book = under ? bookOfHeader(under) : -1;
+    if (book >= 0 && book != m_book) selectBook(book);
+    m_bookMenu->exec(m_toolBox->mapToGlobal(pos));
+}
+
+bool LessonsPage::eventFilter(QObject* watched, QEvent* event) {
+    // A double click on an empty outline is the way to the first book.
+    if (watched == m_toolBox && event->type() == QEvent::MouseButtonDblClick &&
+        m_outline.bookCount() == 0) {
+        QTimer::singleShot(0, this, &LessonsPage::addBook);
+        return true;
+    }
+    return MainPage::eventFilter(watched, event);
+}
+
+void LessonsPage::showSelection() {
+    const QSignalBlocker block(m_toolBox);
+    if (m_book >= 0) m_toolBox->setCurrentIndex(m_book);
+    for (int b = 0; b < m_toolBox->count(); ++b) {
+        QListWidget* chapters = chapterList(b);
+        if (!chapters) continue;
+        const QSignalBlocker blockList(chapters);
+        if (b == m_book && m_chapter >= 0) {
+            chapters->setCurrentRow(m_chapter);
+        } else {
+            chapters->clearSelection();
+            chapters->setCurrentRow(-1);
+        }
+    }
+}
+
+void LessonsPage::fillSections() {
+    const QSignalBlocker block(m_sections);
+    m_sections->clear();
+    m_sections->addItems(m_outline.sections(m_book, m_chapter));
+}
+
+int LessonsPage::currentSection() const {
+    return m_sections->currentIndex();
+}
+
+// --- start, page, exit ---------------------------------------------------------------------------
+
+void LessonsPage::startUp() {
+    if (!m_dropTarget) {
+        m_dropTarget = new LessonDropTarget(
+            [this](const QStringList& paths, bool ctrl) { dropPaths(paths, ctrl); }, this);
+        m_list->viewport()->setAcceptDrops(true);
+        m_list->viewport()->installEventFilter(m_dropTarget);
+    }
+    const startup::OutlineSelection saved = startup::readOutlineSelection(m_ctx.workspace);
+    m_outline.load();
+    while (m_toolBox->count() > 0) {
+        QWidget* page = m_toolBox->widget(0);
+        m_toolBox->removeItem(0);
+        delete page;
+    }
+    for (const lessons::Book& book : m_outline.books()) addBookGroup(book);
+    m_state.bookNames = m_outline.bookNames();
+
+    // A saved index that lies outside the outline (entries removed by hand) selects nothing.
+    m_book = saved.book >= 0 && saved.book < m_outline.bookCount() ? saved.book : -1;
+    m_chapter = m_book >= 0 && saved.chapter >= 0 && saved.chapter < m_outline.chapterCount(m_book)
+                    ? saved.chapter
+                    : -1;
+    fillSections();
+    {
+        const QSignalBlocker block(m_sections);
+        m_sections->setCurrentIndex(
+            saved.section >= 0 && saved.section < m_sections->count() ? saved.section : -1);
+    }
+    showSelection();
+    clearFiles();
+    removeInBackground(m_outline.leftAside());
+}
+
+void LessonsPage::setStateFromSelection() {
+    const QString book = m_outline.bookName(m_book);
+    const QString chapter = m_outline.chapterName(m_book, m_chapter);
+    m_state.currentFolder = currentSection() >= 0
+                                ? m_outline.sectionFolder(book, chapter, m_sections->currentText())
+                                : QString();
+    m_state.currentListTable = m_outline.sectionsTable();
+}
+
+void LessonsPage::pageShown() {
+    setStateFromSelection();
+    m_state.rosterWorkbookPath.clear();
+    showSection();
+}
+
+void LessonsPage::saveSettings() {
+    startup::writeOutlineSelection(m_ctx.workspace, {m_book, m_chapter, currentSection()});
+}
+
+// --- selection -----------------------------------------------------------------------------------
+
+void LessonsPage::selectBook(int book) {
+    if (book < 0 || book >= m_outline.bookCount()) return;
+    m_book = book;
+    if (m_outline.chapterCount(book) > 0) {
+        m_sections->setFocus();
+        selectChapter(book, 0);
+        return;
+    }
+    m_chapter = -1;
+    showSelection();
+    fillSections();
+    clearFiles();
+}
+
+void LessonsPage::selectChapter(int book, int chapter) {
+    if (chapter < 0 || chapter >= m_outline.chapterCount(book)) return;
+    m_book = book;
+    m_chapter = chapter;
+    showSelection();
+    fillSections();
+    {
+        const QSignalBlocker block(m_sections);
+        m_sections->setCurrentIndex(m_sections->count() > 0 ? 0 : -1);
+    }
+    showSection();
+}
+
+void LessonsPage::selectSection(int section) {
+    if (section < 0 || section >= m_sections->count()) return;
+    {
+        const QSignalBlocker block(m_sections);
+        m_sections->setCurrentIndex(section);
+    }
+    showSection();
+}
+
+// --- add, rename, delete -------------------------------------------------------------------------
+
+void LessonsPage::addBook() {
+    const auto typed = m_ctx.prompter.input(QStringLiteral("添加新书本名"),
+                                            QStringLiteral("请输入要添加的新书名"));
+    if (!typed) return;
+    switch (m_outline.addBook(*typed)) {
+        case Result::Done:
+            break;
+        case Result::Empty:
+            m_ctx.prompter.message(QStringLiteral("输入为空！"));
+            return;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此书名："), *typed));
+            return;
+        case Result::Invalid:
+            m_ctx.prompter.message(kInvalidName);
+            return;
+        default:
+            m_ctx.prompter.message(kNotSaved);
+            return;
+    }
+    addBookGroup(m_outline.books().last());
+    m_state.bookNames = m_outline.bookNames();
+    // The first book is the one the outline shows open: it is the selected one too.
+    if (m_outline.bookCount() == 1) selectBook(0);
+}
+
+void LessonsPage::addChapter() {
+    if (m_book < 0) {
+        m_ctx.prompter.message(QStringLiteral("请先选择书"));
+        return;
+    }
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("添加章名"), QStringLiteral("请输入要添加的章名"));
+    if (!typed) return;
+    switch (m_outline.addChapter(m_book, *typed)) {
+        case Result::Done:
+            break;
+        case Result::Empty:
+            m_ctx.prompter.message(QStringLiteral("输入有误！"));
+            return;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此章名："), *typed));
+            return;
+        case Result::Invalid:
+            m_ctx.prompter.message(kInvalidName);
+            return;
+        default:
+            m_ctx.prompter.message(kNotSaved);
+            return;
+    }
+    if (QListWidget* chapters = chapterList(m_book)) {
+        const QSignalBlocker block(chapters);
+        chapters->addItem(m_outline.books().at(m_book).chapters.last());
+    }
+    showSelection();
+}
+
+void LessonsPage::addSection() {
+    if (m_chapter < 0) {
+        m_ctx.prompter.message(QStringLiteral("请先选择章名"));
+        return;
+    }
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("添加节名"), QStringLiteral("请输入要添加的节名"));
+    if (!typed) return;
+    switch (m_outline.addSection(m_book, m_chapter, *typed)) {
+        case Result::Done:
+            break;
+        case Result::Empty:
+            m_ctx.prompter.message(QStringLiteral("输入有误！"));
+            return;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此节名："), *typed));
+            return;
+        case Result::Invalid:
+            m_ctx.prompter.message(kInvalidName);
+            return;
+        default:
+            m_ctx.prompter.message(kNotSaved);
+            return;
+    }
+    const int before = currentSection();
+    {
+        const QSignalBlocker block(m_sections);
+        m_sections->addItem(typed->trimmed());
+        m_sections->setCurrentIndex(before);
+    }
+    // A chapter's first section is the one the box shows: it is the selected one too.
+    if (m_sections->count() == 1) selectSection(0);
+}
+
+void LessonsPage::renameBook() {
+    if (m_book < 0) {
+        m_ctx.prompter.message(QStringLiteral("请选择要重命名的书本！"));
+        return;
+    }
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("添加新书本名"), QStringLiteral("请输入要添加的新书名"),
+                             m_outline.bookName(m_book));
+    if (!typed || m_busy) return;
+    switch (m_outline.renameBook(m_book, *typed)) {
+        case Result::Done:
+            m_toolBox->setItemText(m_book, m_outline.bookName(m_book));
+            m_state.bookNames = m_outline.bookNames();
+            showSection();
+            return;
+        case Result::Empty:
+            m_ctx.prompter.message(QStringLiteral("输入为空！"));
+            return;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此书名："), *typed));
+            return;
+        case Result::Invalid:
+            m_ctx.prompter.message(kInvalidName);
+            return;
+        case Result::RenameFailed:
+            m_ctx.prompter.message(kRenameFailed);
+            return;
+        default:
+            return;
+    }
+}
+
+void LessonsPage::renameChapter() {
+    if (m_chapter < 0) {
+        m_ctx.prompter.message(QStringLiteral("请选择要重命名的章！"));
+        return;
+    }
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("添加新章名"), QStringLiteral("请输入要添加的新章名"),
+                             m_outline.chapterName(m_book, m_chapter));
+    if (!typed || m_busy) return;
+    switch (m_outline.renameChapter(m_book, m_chapter, *typed)) {
+        case Result::Done:
+            if (QListWidget* chapters = chapterList(m_book))
+                chapters->item(m_chapter)->setText(m_outline.chapterName(m_book, m_chapter));
+            showSection();
+            return;
+        case Result::Empty:
+            m_ctx.prompter.message(QStringLiteral("输入为空！"));
+            return;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此章名："), *typed));
+            return;
+        case Result::Invalid:
+            m_ctx.prompter.message(kInvalidName);
+            return;
+        case Result::RenameFailed:
+            m_ctx.prompter.message(kRenameFailed);
+            return;
+        default:
+            return;
+    }
+}
+
+void LessonsPage::renameSection() {
+    const int section = currentSection();
+    if (m_chapter < 0 || section < 0) {
+        m_ctx.prompter.message(QStringLiteral("请选择要重命名的节！"));
+        return;
+    }
+    const QString old = m_sections->currentText();
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("新节名"), QStringLiteral("请输入新节名"), old);
+    if (!typed || m_busy) return;
+    switch (m_outline.renameSection(m_book, m_chapter, old, *typed)) {
+        case Result::Done:
+            m_sections->setItemText(section, typed->trimmed());
+            showSection();
+            return;
+        case Result::Empty:
+            m_ctx.prompter.message(QStringLiteral("输入为空！"));
+            return;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此节名："), *typed));
+            return;
+        case Result::Invalid:
+            m_ctx.prompter.message(kInvalidName);
+            return;
+        case Result::RenameFailed:
+            m_ctx.prompter.message(kRenameFailed);
+            return;
+        default:
+            return;
+    }
+}
+
+void LessonsPage::deleteBook() {
+    if (m_book < 0) {
+        m_ctx.prompter.message(QStringLiteral("请选择要删除的书本！"));
+        return;
+    }
+    const QString book = m_outline.bookName(m_book);
+    if (m_ctx.prompter.message(
+            QStringLiteral("确定要删除《") + book + QStringLiteral("》此书！删除后不可恢复！"),
+            Prompter::kDefaultTitle, Prompter::Buttons::YesNoCancel,
+            Prompter::Icon::Warning) != Prompter::Answer::Yes)
+        return;
+    if (m_busy) return;
+    QStringList doomed;
+    m_outline.deleteBook(m_book, &doomed);
+    {
+        const QSignalBlocker block(m_toolBox);
+        QWidget* page = m_toolBox->widget(m_book);
+        m_toolBox->removeItem(m_book);
+        delete page;
+    }
+    m_state.bookNames = m_outline.bookNames();
+    m_book = -1;
+    m_chapter = -1;
+    fillSections();
+    clearFiles();
+    // The outline shows another book open now: that one is the selected one.
+    if (m_toolBox->count() > 0) selectBook(m_toolBox->currentIndex());
+    removeInBackground(doomed);
+}
+
+void LessonsPage::deleteChapter() {
+    if (m_chapter < 0) {
+        m_ctx.prompter.message(QStringLiteral("请选择要删除的章！"));
+        return;
+    }
+    const QString book = m_outline.bookName(m_book);
+    const QString chapter = m_outline.chapterName(m_book, m_chapter);
+    if (m_ctx.prompter.message(QStringLiteral("确定要删除《") + book + u'\\' + chapter +
+                                   QStringLiteral("》此章！删除后不可恢复！"),
+                               Prompter::kDefaultTitle, Prompter::Buttons::YesNoCancel,
+                               Prompter::Icon::Warning) != Prompter::Answer::Yes)
+        return;
+    if (m_busy) return;
+    QStringList doomed;
+    m_outline.deleteChapter(m_book, m_chapter, &doomed);
+    if (QListWidget* chapters = chapterList(m_book)) {
+        const QSignalBlocker block(chapters);
+        delete chapters->takeItem(m_chapter);
+    }
+    m_chapter = -1;
+    showSelection();
+    fillSections();
+    clearFiles();
+    removeInBackground(doomed);
+}
+
+void LessonsPage::deleteSection() {
+    const int section = currentSection();
+    if (m_chapter < 0 || section < 0) {
+        m_ctx.prompter.message(QStringLiteral("请选择要删除的节！"));
+        return;
+    }
+    const QString name = m_sections->currentText();
+    const QString text = QStringLiteral("确定要删除《") + m_outline.bookName(m_book) + u'\\' +
+                         m_outline.chapterName(m_book, m_chapter) + u'\\' + name +
+                         QStringLiteral("》此节内容！删除后不可恢复！");
+    if (m_ctx.prompter.message(text, Prompter::kDefaultTitle, Prompter::Buttons::YesNoCancel,
+                               Prompter::Icon::Warning) != Prompter::Answer::Yes)
+        return;
+    if (m_busy) return;
+    QStringList doomed;
+    m_outline.deleteSection(m_book, m_chapter, name, &doomed);
+    {
+        const QSignalBlocker block(m_sections);
+        m_sections->removeItem(section);
+        m_sections->setCurrentIndex(-1);
+    }
+    clearFiles();
+    removeInBackground(doomed);
+}
+
+void LessonsPage::openBookFolder() {
+    if (m_book < 0) {
+        m_ctx.prompter.message(QStringLiteral("请先选择书名！"));
+        return;
+    }
+    m_ctx.shell.open(m_outline.bookFolder(m_outline.bookName(m_book)));
+}
+
+void LessonsPage::openChapterFolder() {
+    if (m_chapter < 0) {
+        m_ctx.prompter.message(QStringLiteral("请先选择章名称！"));
+        return;
+    }
+    m_ctx.shell.open(m_outline.chapterFolder(m_outline.bookName(m_book),
+                                             m_outline.chapterName(m_book, m_chapter)));
+}
+
+void LessonsPage::openSectionFolder() {
+    if (m_chapter < 0 || currentSection() < 0) {
+        m_ctx.prompter.message(QStringLiteral("请先选中节名称！"));
+        return;
+    }
+    m_ctx.shell.open(m_outline.sectionFolder(m_outline.bookName(m_book),
+                                             m_outline.chapterName(m_book, m_chapter),
+                                             m_sections->currentText()));
+}
+
+// --- file list -----------------------------------------------------------------------------------
+
+lessons::SectionFiles LessonsPage::currentFiles() const {
+    if (m_chapter < 0 || currentSection() < 0 || m_outline.lessonArea().isEmpty())
+        return lessons::SectionFiles({}, {}, {}, {}, {});
+    const QString b = m_outline.bookName(m_book);
+    const QString c = m_outline.chapterName(m_book, m_chapter);
+    const QString s = m_sections->currentText();
+    if (!fs::isSafeName(b) || !fs::isSafeName(c) || !fs::isSafeName(s))
+        return lessons::SectionFiles({}, {}, {}, {}, {});
+    return lessons::SectionFiles(b, c, s, m_outline.sectionFolder(b, c, s),
+                                 m_outline.sectionTable(b, c, s));
+}
+
+void LessonsPage::clearFiles() {
+    m_model->setRows({});
+}
+
+void LessonsPage::showSection() {
+    // A copy still running shows its result when it is done.
+    if (m_busy) return;
+    // While this page is the one shown, its section is the current folder of the program.
+    if (isVisible()) setStateFromSelection();
+    const lessons::SectionFiles files = currentFiles();
+    m_model->setRows(files.usable() ? files.sync() : QList<lessons::SectionRow>{});
+}
+
+QList<int> LessonsPage::selectedRows() const {
+    QList<int> rows;
+    for (const QModelIndex& i : m_list->selectionModel()->selectedIndexes()) rows << i.row();
+    return rows;
+}
+
+int LessonsPage::selectedRow() const {
+    const QModelIndex current = m_list->currentIndex();
+    if (current.isValid() && m_list->selectionModel()->isSelected(current)) return current.row();
+    const QList<int> rows = selectedRows();
+    return rows.isEmpty() ? -1 : *std::min_element(rows.begin(), rows.end());
+}
+
+bool LessonsPage::haveFileSelection() {
+    if (m_book < 0 || m_chapter < 0 || currentSection() < 0 || selectedRows().isEmpty()) {
+        m_ctx.prompter.message(kChooseFirst);
+        return false;
+    }
+    return !m_busy;
+}
+
+void LessonsPage::openEntry() {
+    if (!haveFileSelection()) return;
+    const QString path = currentFiles().pathOfRow(selectedRow());
+    if (!path.isEmpty()) m_ctx.shell.open(path);
+}
+
+void LessonsPage::move(lessons::SectionFiles::Move kind) {
+    if (!haveFileSelection()) return;
+    using R = lessons::SectionFiles::MoveResult;
+    switch (currentFiles().move(kind, selectedRow())) {
+        case R::AtTop:
+            m_ctx.prompter.message(QStringLiteral("已经置顶了，不能再往前了！"));
+            return;
+        case R::AtEnd:
+            m_ctx.prompter.message(QStringLiteral("已经置尾部了，不能再往后了！"));
+            return;
+        case R::Moved:
+            showSection();
+            return;
+        case R::NoRow:
+            return;
+    }
+}
+
+void LessonsPage::moveForward() {
+    move(lessons::SectionFiles::Move::Forward);
+}
+void LessonsPage::moveToTop() {
+    move(lessons::SectionFiles::Move::ToTop);
+}
+void LessonsPage::moveToEnd() {
+    move(lessons::SectionFiles::Move::ToEnd);
+}
+
+void LessonsPage::renameEntry() {
+    if (!haveFileSelection()) return;
+    const int row = selectedRow();
+    if (row >= m_model->rowCount()) return;
+    const auto typed =
+        m_ctx.prompter.input(QStringLiteral("重命名文件"), QStringLiteral("输入新的文件名"),
+                             m_model->rows().at(row).caption);
+    if (!typed) return;
+    if (currentFiles().rename(row, *typed)) {
+        showSection();
+    } else {
+        m_ctx.prompter.message(QStringLiteral("重命名失败，请确保无同名文件存在！"));
+    }
+}
+
+void LessonsPage::deleteEntries() {
+    if (!haveFileSelection()) return;
+    const lessons::SectionFiles files = currentFiles();
+    const QList<int> rows = selectedRows();
+    setBusy(true);
+    m_progress->setFormat(QStringLiteral("正在删除……"));
+    auto* watcher = new QFutureWatcher<QStringList>(this);
+    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, files] {
+        const QStringList failed = watcher->result();
+        watcher->deleteLater();
+        setBusy(false);
+        if (!failed.isEmpty()) {
+            QStringList names;
+            for (const QString& p : failed) names << fs::fileName(p, true);
+            // Where the desktop has no trash, a delete is for good: that is the user's call.
+            const QString question =
+                QStringLiteral("以下文件无法移到回收站，要永久删除吗？删除后不可恢复！\n\n") +
+                names.join(u'\n');
+            if (m_ctx.prompter.message(question, Prompter::kDefaultTitle, Prompter::Buttons::YesNo,
+                                       Prompter::Icon::Warning) == Prompter::Answer::Yes)
+                files.removeForGood(failed);
+        }
+        showSection();
+        emit workFinished();
+    });
+    const lessonfs::TrashFn trash = m_trash;
+    watcher->setFuture(
+        QtConcurrent::run([files, rows, trash] { return files.trashRows(rows, trash); }));
+}
+
+void LessonsPage::copyToDesktop() {
+    if (!haveFileSelection()) return;
+    const QStringList paths = currentFiles().pathsOfRows(selectedRows());
+    runCopies(lessons::copyjobs::planCopyTo(paths, m_ctx.shell.desktopFolder(), m_ctx.prompter),
+              false);
+}
+
+void LessonsPage::openSectionFolderOfFiles() {
+    if (!haveFileSelection()) return;
+    const lessons::SectionFiles files = currentFiles();
+    if (!files.folder().isEmpty()) m_ctx.shell.open(files.folder());
+}
+
+// --- background work -----------------------------------------------------------------------------
+
+void LessonsPage::setBusy(bool busy, int total) {
+    m_busy = busy;
+    m_toolBox->setEnabled(!busy);
+    m_sections->setEnabled(!busy);
+    m_list->setEnabled(!busy);
+    m_progress->setVisible(busy);
+    if (busy) {
+        // A single big folder gives no steps to count: show the bar running instead.
+        m_progress->setRange(0, total > 1 ? total : 0);
+        m_progress->setValue(0);
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    } else {
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+void LessonsPage::dropPaths(const QStringList& paths, bool ctrl) {
+    if (m_busy) {
+        m_ctx.prompter.message(QStringLiteral("正在复制上一次拖入的文件，请稍候再拖入。"), kHint);
+        emit workFinished();
+        return;
+    }
+    if (m_chapter < 0) {
+        m_ctx.prompter.message(QStringLiteral("选择章名不能为空"));
+        emit workFinished();
+        return;
+    }
+    if (currentSection() < 0) {
+        m_ctx.prompter.message(QStringLiteral("选择节名不能为空"));
+        emit workFinished();
+        return;
+    }
+    runCopies(lessons::copyjobs::planDrop(currentFiles(), paths, ctrl, m_ctx.prompter), true);
+}
+
+void LessonsPage::runCopies(const QList<lessons::copyjobs::Job>& jobs, bool intoSection) {
+    if (jobs.isEmpty()) {
+        showSection();
+        emit workFinished();
+        return;
+    }
+    const lessons::SectionFiles files = currentFiles();
+    m_progress->setFormat(kCopyingFormat);
+    setBusy(true, int(jobs.size()));
+    QPointer<QProgressBar> bar = m_progress;
+    using Outcome = lessons::copyjobs::Outcome;
+    auto* watcher = new QFutureWatcher<Outcome>(this);
+    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, files, intoSection] {
+        const Outcome outcome = watcher->result();
+        watcher->deleteLater();
+        setBusy(false);
+        // A replaced entry is a new one: it goes to the end of the list.
+        if (intoSection) files.forgetReplaced(outcome.replaced);
+        showSection();
+        if (!outcome.failed.isEmpty())
+            emit statusText(0, QStringLiteral("有 %1 项未能复制").arg(outcome.failed.size()));
+        emit workFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([jobs, bar] {
+        return lessons::copyjobs::execute(jobs, [bar](int done, int) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [bar, done] {
+                    if (bar && bar->maximum() > 0) bar->setValue(done);
+                },
+                Qt::QueuedConnection);
+        });
+    }));
+}
+
+void LessonsPage::removeInBackground(const QStringList& pathsAndAreas) {
+    if (pathsAndAreas.isEmpty()) {
+        emit workFinished();
+        return;
+    }
+    m_progress->setFormat(QStringLiteral("正在删除……"));
+    setBusy(true);
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
+        watcher->deleteLater();
+        setBusy(false);
+        showSection();
+        emit workFinished();
+    });
+    watcher->setFuture(QtConcurrent::run([pathsAndAreas] {
+        for (qsizetype i = 0; i + 1 < pathsAndAreas.size(); i += 2)
+            lessonfs::removeInside(pathsAndAreas.at(i), pathsAndAreas.at(i + 1));
+    }));
+}

@@ -1,0 +1,431 @@
+#include "lessons/SectionFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+
+#include "base/FsHelpers.h"
+#include "base/GbkText.h"
+#include "platform/Prompter.h"
+
+namespace lessons {
+
+namespace {
+
+enum Column { L1 = 0, L2 = 1, L3 = 2, L4 = 3 };
+
+#ifdef Q_OS_WIN
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
+#else
+constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
+#endif
+
+QString field(const Record& r, int col) {
+    return col < r.size() ? r.at(col).toString() : QString();
+}
+
+int pathLimit() {
+    static const int limit = [] {
+        const Schema& s = schemas::outline();
+        return s.size() > L4 && s.at(L4).maxLength > 0 ? s.at(L4).maxLength : 255;
+    }();
+    return limit;
+}
+
+// Only a path that fills the field may have been cut short.
+bool mayBeCut(const QString& stored) {
+    return stored.size() * 2 >= pathLimit() - 1 && gbk::byteLength(stored) >= pathLimit() - 1;
+}
+
+bool present(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+QString normalized(const QString& raw) {
+    QString p = QDir::cleanPath(QDir::fromNativeSeparators(raw.trimmed()));
+    while (p.size() > 1 && p.endsWith(u'/') && !fs::isRoot(p)) p.chop(1);
+    return p;
+}
+
+QString canonical(const QString& path) {
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(path) : c;
+}
+
+bool samePath(const QString& a, const QString& b) {
+    if (QDir::cleanPath(a).compare(QDir::cleanPath(b), kPathCase) == 0) return true;
+    return present(a) && present(b) && canonical(a).compare(canonical(b), kPathCase) == 0;
+}
+
+// True when `folder` is `ancestor` or lies below it: copying the ancestor into the folder would
+// copy the copy again and again.
+bool holds(const QString& ancestor, const QString& folder) {
+    if (!QFileInfo(ancestor).isDir()) return false;
+    const QString a = canonical(ancestor);
+    const QString f = canonical(folder);
+    return f.compare(a, kPathCase) == 0 || f.startsWith(a.endsWith(u'/') ? a : a + u'/', kPathCase);
+}
+
+bool isDirectlyInside(const QString& path, const QString& folder) {
+    if (path.isEmpty() || folder.isEmpty()) return false;
+    const QFileInfo fi(QDir::cleanPath(QDir::fromNativeSeparators(path)));
+    const QString name = fi.fileName();
+    if (name.isEmpty() || name == u"." || name == u"..") return false;
+    return fi.path() == QDir::cleanPath(QDir::fromNativeSeparators(folder)) &&
+           lessonfs::isInsideArea(path, folder);
+}
+
+QString sibling(const QString& destination, const QString& suffix) {
+    const QFileInfo fi(destination);
+    return fi.path() + QStringLiteral("/.~") + fi.fileName() + suffix;
+}
+
+// Removes what an interrupted copy may have left; never follows a link.
+void removeLeftover(const QString& path) {
+    const QFileInfo fi(path);
+    if (fi.isSymLink() || (fi.exists() && !fi.isDir()))
+        QFile::remove(path);
+    else if (fi.isDir())
+        QDir(path).removeRecursively();
+}
+
+copyjobs::Job::Kind kindOf(const QString& source) {
+    const QFileInfo fi(source);
+    // What the entry really is decides: a folder with a dot in its name arrives whole.
+    return fi.isDir() && !(fi.isSymLink() && fs::extension(source).compare(
+                                                 QStringLiteral(".lnk"), Qt::CaseInsensitive) == 0)
+               ? copyjobs::Job::Kind::Folder
+               : copyjobs::Job::Kind::File;
+}
+
+}  // namespace
+
+SectionFiles::SectionFiles(QString book, QString chapter, QString section, QString folder,
+                           QString table)
+    : m_book(std::move(book)),
+      m_chapter(std::move(chapter)),
+      m_section(std::move(section)),
+      m_folder(std::move(folder)),
+      m_table(std::move(table)) {}
+
+QString SectionFiles::storedPath(const QString& path) {
+    if (path.size() * 2 <= pathLimit()) return path;
+    return gbk::truncate(path, pathLimit());
+}
+
+QStringList SectionFiles::folderEntries(const QString& folder) {
+    QStringList entries;
+    const QString base = folder + u'/';
+    const QStringList folders = fs::listFolders(folder, false);
+    const QStringList files = fs::listFiles(folder, QStringLiteral("*.*"), false, false);
+    entries.reserve(folders.size() + files.size());
+    // A copy cut short by an ended program leaves its temporary behind: it is no entry of ours.
+    const auto temporary = [](const QString& name) {
+        return name.startsWith(QLatin1String(".~")) &&
+               (name.endsWith(QLatin1String(".part")) || name.endsWith(QLatin1String(".old")));
+    };
+    for (const QString& name : folders)
+        if (!temporary(name)) entries << base + name;
+    for (const QString& name : files)
+        if (!temporary(name)) entries << base + name;
+    return entries;
+}
+
+bool SectionFiles::syncRecords(QList<Record>& records, const QStringList& entries,
+                               const QString& book, const QString& chapter,
+                               const QString& section) {
+    // One pass over each side with a set in between: no scan of the table per entry.
+    QSet<QString> present;
+    present.reserve(entries.size());
+    for (const QString& e : entries) present.insert(storedPath(e));
+    QSet<QString> known;
+    known.reserve(entries.size());
+    QList<Record> result;
+    result.reserve(entries.size());
+    for (const Record& r : records) {
+        const QString path = field(r, L4);
+        if (!present.contains(path) || known.contains(path)) continue;
+        known.insert(path);
+        result << Record{book, chapter, section, path};
+    }
+    for (const QString& e : entries) {
+        const QString stored = storedPath(e);
+        if (known.contains(stored)) continue;
+        known.insert(stored);
+        result << Record{book, chapter, section, stored};
+    }
+    if (result.size() == records.size()) {
+        bool same = true;
+        for (qsizetype i = 0; same && i < result.size(); ++i) {
+            const Record& a = result.at(i);
+            const Record& b = records.at(i);
+            for (int c = L1; same && c <= L4; ++c) same = field(a, c) == field(b, c);
+        }
+        if (same) return false;
+    }
+    records = std::move(result);
+    return true;
+}
+
+QList<SectionRow> SectionFiles::sync() const {
+    if (!usable()) return {};
+    if (!QFileInfo(m_folder).isDir()) QDir().mkpath(m_folder);
+    auto t = Table::open(m_table);
+    if (!t) {
+        // The table only keeps the order; a lost or damaged one is made again.
+        QDir().mkpath(QFileInfo(m_table).absolutePath());
+        Table::create(m_table, schemas::outline());
+        t = Table::open(m_table);
+        if (!t) return {};
+    }
+    const QStringList entries = folderEntries(m_folder);
+    QList<Record> records = t->readAll();
+    if (syncRecords(records, entries, m_book, m_chapter, m_section)) t->replaceAll(records);
+
+    QHash<QString, QString> cut;  // stored form -> entry, for paths the field cut short
+    for (const QString& e : entries)
+        if (e.size() * 2 > pathLimit()) cut.insert(storedPath(e), e);
+    QList<SectionRow> rows;
+    rows.reserve(records.size());
+    for (const Record& r : records) {
+        const QString stored = field(r, L4);
+        const QString path = cut.value(stored, stored);
+        rows << SectionRow{path, fs::fileName(path, false)};
+    }
+    return rows;
+}
+
+QList<Record> SectionFiles::read() const {
+    auto t = Table::open(m_table);
+    return t ? t->readAll() : QList<Record>{};
+}
+
+QString SectionFiles::realPath(const QString& stored) const {
+    if (!mayBeCut(stored)) return stored;
+    for (const QString& e : folderEntries(m_folder))
+        if (storedPath(e) == stored) return e;
+    return stored;
+}
+
+int SectionFiles::rowCount() const {
+    auto t = Table::open(m_table);
+    return t ? t->count() : 0;
+}
+
+QString SectionFiles::pathOfRow(int row) const {
+    const QList<Record> records = read();
+    if (row < 0 || row >= records.size()) return {};
+    return realPath(field(records.at(row), L4));
+}
+
+QStringList SectionFiles::pathsOfRows(const QList<int>& rows) const {
+    const QList<Record> records = read();
+    QStringList out;
+    for (int row : rows)
+        if (row >= 0 && row < records.size()) out << realPath(field(records.at(row), L4));
+    return out;
+}
+
+SectionFiles::MoveResult SectionFiles::move(Move kind, int row) const {
+    auto t = Table::open(m_table);
+    if (!t) return MoveResult::NoRow;
+    const int n = t->count();
+    if (row < 0 || row >= n) return MoveResult::NoRow;
+    int other = 0;
+    switch (kind) {
+        case Move::Forward:
+            if (row == 0) return MoveResult::AtTop;
+            other = row - 1;
+            break;
+        case Move::ToTop:
+            if (row == 0) return MoveResult::AtTop;
+            other = 0;
+            break;
+        case Move::ToEnd:
+            if (row == n - 1) return MoveResult::AtEnd;
+            other = n - 1;
+            break;
+    }
+    return t->swap(row + 1, other + 1) ? MoveResult::Moved : MoveResult::NoRow;
+}
+
+bool SectionFiles::rename(int row, const QString& typed) const {
+    if (!usable() || typed.isEmpty()) return false;
+    auto t = Table::open(m_table);
+    if (!t || row < 0 || row >= t->count()) return false;
+    const QString oldPath = realPath(t->text(row + 1, QStringLiteral("四级")));
+    if (!isDirectlyInside(oldPath, m_folder)) return false;
+    const QString ext = fs::extension(oldPath);
+    // The typed text is one name: a separator or ".." would carry the entry out of the section.
+    if (!fs::isSafeName(typed + ext) || !fs::isSafeName(typed)) return false;
+    const QString newPath = m_folder + u'/' + typed + ext;
+    if (!fs::validatedRename(oldPath, newPath)) return false;
+    t->write(row + 1, QStringLiteral("四级"), storedPath(newPath));
+    return true;
+}
+
+QStringList SectionFiles::trashRows(const QList<int>& rows, const lessonfs::TrashFn& trash) const {
+    QStringList failed;
+    if (!usable()) return failed;
+    QList<int> sorted = rows;
+    std::sort(sorted.begin(), sorted.end(), std::greater<int>());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    for (const QString& path : pathsOfRows(sorted)) {
+        // A record could name anything (a damaged or copied table): only entries of this very
+        // folder are touched.
+        if (!isDirectlyInside(path, m_folder) || !present(path)) continue;
+        if (!trash(path)) failed << path;
+    }
+    return failed;
+}
+
+void SectionFiles::removeForGood(const QStringList& paths) const {
+    for (const QString& path : paths)
+        if (isDirectlyInside(path, m_folder)) lessonfs::removeInside(path, m_folder);
+}
+
+void SectionFiles::forgetReplaced(const QStringList& destinations) const {
+    if (!destinations.isEmpty()) {
+        if (auto t = Table::open(m_table)) {
+            QSet<QString> replaced;
+            for (const QString& d : destinations) replaced.insert(storedPath(d));
+            const QList<Record> records = t->readAll();
+            QList<int> doomed;
+            for (qsizetype i = 0; i < records.size(); ++i)
+                if (replaced.contains(field(records.at(i), L4))) doomed << int(i + 1);
+            if (!doomed.isEmpty()) t->removeMany(doomed);
+        }
+    }
+    sync();
+}
+
+// --- copies --------------------------------------------------------------------------------------
+
+namespace copyjobs {
+
+QString replaceQuestion(const QString& name) {
+    return QStringLiteral("《  ") + name +
+           QStringLiteral("  》此文件已经存在：是 = 替换!，否 = 什么都不做......!");
+}
+
+bool copyEntry(Job::Kind kind, const QString& source, const QString& destination) {
+    switch (kind) {
+        case Job::Kind::File:
+            return fs::copyFile(source, destination, true);
+        case Job::Kind::Folder:
+            return QFileInfo(source).isDir() && fs::copyFolder(source, destination);
+        case Job::Kind::Shortcut:
+            return fs::createShortcut(destination, source);
+    }
+    return false;
+}
+
+QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ctrl,
+                    Prompter& prompter) {
+    QList<Job> jobs;
+    if (!files.usable()) return jobs;
+    // The question must see what is in the folder now, not what the last refresh saw.
+    QSet<QString> listed;
+    for (const SectionRow& row : files.sync()) listed.insert(fs::fileName(row.path, true));
+    const QString folder = files.folder();
+    QSet<QString> planned;
+
+    for (const QString& raw : paths) {
+        const QString source = normalized(raw);
+        if (source.isEmpty() || !present(source)) continue;
+        if (ctrl) {
+            // A folder keeps its whole name: "v1.2" is no file "v1" of type ".2".
+            const QString name = QFileInfo(source).isDir() ? fs::fileName(source, true)
+                                                           : fs::fileName(source, false);
+            if (name.isEmpty()) continue;
+            const QString destination = folder + u'/' + name + QStringLiteral(".lnk");
+            if (samePath(source, destination)) continue;
+            jobs << Job{Job::Kind::Shortcut, source, destination};
+            continue;
+        }
+        const QString name = fs::fileName(source, true);
+        if (name.isEmpty()) continue;
+        const QString destination = folder + u'/' + name;
+        if (samePath(source, destination)) continue;  // dragged out of this very section
+        if (holds(source, folder)) {
+            prompter.message(QStringLiteral("《  ") + name +
+                                 QStringLiteral("  》包含此节的文件夹，不能拖入此节！"),
+                             QStringLiteral("提示"), Prompter::Buttons::Ok,
+                             Prompter::Icon::Warning);
+            continue;
+        }
+        if (listed.contains(name) || present(destination) || planned.contains(destination)) {
+            const auto answer =
+                prompter.message(replaceQuestion(name), QStringLiteral("提示"),
+                                 Prompter::Buttons::YesNo, Prompter::Icon::Question);
+            if (answer != Prompter::Answer::Yes) continue;
+        }
+        jobs << Job{kindOf(source), source, destination};
+        planned.insert(destination);
+    }
+    return jobs;
+}
+
+QList<Job> planCopyTo(const QStringList& paths, const QString& folder, Prompter& prompter) {
+    QList<Job> jobs;
+    if (folder.isEmpty()) return jobs;
+    QSet<QString> planned;
+    for (const QString& path : paths) {
+        if (!present(path)) continue;
+        const QString name = fs::fileName(path, true);
+        const QString destination = folder + u'/' + name;
+        if (name.isEmpty() || samePath(path, destination) || holds(path, folder)) continue;
+        if (present(destination) || planned.contains(destination)) {
+            const auto answer =
+                prompter.message(replaceQuestion(name), QStringLiteral("提示"),
+                                 Prompter::Buttons::YesNo, Prompter::Icon::Question);
+            if (answer != Prompter::Answer::Yes) continue;
+        }
+        jobs << Job{kindOf(path), path, destination};
+        planned.insert(destination);
+    }
+    return jobs;
+}
+
+Outcome execute(const QList<Job>& jobs, const std::function<void(int, int)>& progress,
+                const CopyFn& copy) {
+    Outcome outcome;
+    const int total = int(jobs.size());
+    int n = 0;
+    for (const Job& job : jobs) {
+        const QString part = sibling(job.destination, QStringLiteral(".part"));
+        const QString old = sibling(job.destination, QStringLiteral(".old"));
+        removeLeftover(part);
+        bool ok = copy(job.kind, job.source, part);
+        if (ok && present(job.destination)) {
+            // Step the old entry aside, put the new one in, and only then let the old one go.
+            removeLeftover(old);
+            ok = QDir().rename(job.destination, old);
+            if (ok && !QDir().rename(part, job.destination)) {
+                QDir().rename(old, job.destination);
+                ok = false;
+            }
+            if (ok) {
+                removeLeftover(old);
+                outcome.replaced << job.destination;
+            }
+        } else if (ok) {
+            ok = QDir().rename(part, job.destination);
+        }
+        if (ok) {
+            outcome.done << job.destination;
+        } else {
+            removeLeftover(part);
+            outcome.failed << job.source;
+        }
+        if (progress) progress(++n, total);
+    }
+    return outcome;
+}
+
+}  // namespace copyjobs
+
+}  // namespace lessons
