@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev
   libsqlite3-dev libsodium-dev nettle-dev libzip-dev libxlsxwriter-dev libfreexl-dev
   libbenchmark-dev
+  qt6-translations-l10n
   fonts-noto-cjk adwaita-icon-theme xvfb xauth
 )
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi

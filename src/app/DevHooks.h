@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTimer>
@@ -13,7 +14,7 @@
 // Hooks for measuring and looking at the program during development; a user never sets these.
 //   ZEVRIN_QUIT_AFTER_STARTUP=1   end (as "退出程序" does) as soon as the start-up sequence is done
 //   ZEVRIN_SCREENSHOTS=<folder>   save both windows as main-window.png and resident-window.png,
-//   then end
+//   Qt's save dialog as file-dialog.png, then end
 //   ZEVRIN_FIRST_RUN_FOLDER=<folder>  a first run takes this work folder as if typed and saved
 //   (the package test starts the installed program without anyone at the screen)
 namespace devhooks {
@@ -44,6 +45,17 @@ inline void afterStartUp(MainWindow& window) {
         window.navigation()->setCurrentIndex(MainWindow::PageTools);
         if (ResidentWindow* resident = window.residentWindow())
             resident->grab().save(folder + QStringLiteral("/resident-window.png"));
+        // The dialog Qt draws itself where the desktop offers none, in the program's language.
+        QFileDialog dialog(&window, QStringLiteral("导出"), QDir::homePath(),
+                           QStringLiteral("EXCEL文件 (*.xlsx)"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.selectFile(QStringLiteral("2026下期花名册.xlsx"));
+        dialog.resize(640, 400);
+        dialog.show();
+        QCoreApplication::processEvents();
+        dialog.grab().save(folder + QStringLiteral("/file-dialog.png"));
+        dialog.hide();
         window.exitProgram();
     });
 }

@@ -9,6 +9,8 @@
 #include <QSessionManager>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QThread>
+#include <QTimer>
 
 #include "app/Pages.h"
 #include "app/WorkFolderWindow.h"
@@ -18,8 +20,10 @@
 #include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
+#include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"
+#include "workbook/WorkbookQueue.h"
 #include "workspace/StartupRepair.h"
 #include "workspace/Workspace.h"
 
@@ -53,8 +57,11 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
 
     for (int i = 0; i < PageCount; ++i) {
         m_navigation->addTab(m_pages[i], titles[i]);
-        connect(m_pages[i], &MainPage::statusText, this, [this](int part, const QString& text) {
-            if (part >= 0 && part < int(m_statusParts.size())) m_statusParts[part]->setText(text);
+        // Each page keeps its own status texts; the bar shows those of the page in view.
+        connect(m_pages[i], &MainPage::statusText, this, [this, i](int part, const QString& text) {
+            if (part < 0 || part >= int(m_statusParts.size())) return;
+            m_pageStatus[i][part] = text;
+            if (m_navigation->currentIndex() == i) m_statusParts[part]->setText(text);
         });
         connect(m_pages[i], &MainPage::hideMainWindowRequested, this, &QWidget::hide);
     }
@@ -73,6 +80,7 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
 
     // At the end of a session the program is not asked through its tray: keep what it would write.
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager&) {
+        if (!m_started) return;
         if (m_resident) m_resident->saveSettings();
         for (MainPage* page : m_pages) page->saveSettings();
     });
@@ -99,6 +107,11 @@ void MainWindow::buildTray() {
     m_trayMenu->addSeparator();
     addItem(QStringLiteral("退出程序"), [this] { exitProgram(); });
 
+    m_trayClick = new QTimer(this);
+    m_trayClick->setSingleShot(true);
+    m_trayClick->setInterval(QApplication::doubleClickInterval());
+    connect(m_trayClick, &QTimer::timeout, this, [this] { toggleMainWindow(false); });
+
     m_tray = new QSystemTrayIcon(programIcon(), this);
     m_tray->setToolTip(QStringLiteral("Zevrin2.1"));
     m_tray->setContextMenu(m_trayMenu);
@@ -108,15 +121,18 @@ void MainWindow::buildTray() {
 bool MainWindow::startUp() {
     Workspace& ws = m_context.workspace;
 
-    // A missing configuration file means nothing was set up yet.
+    // No configuration file, or one without a work folder the program can use: nothing usable
+    // was set up yet, so the user is asked (again).
     bool firstRun = false;
-    if (!QFileInfo::exists(ws.configFile())) {
+    if (!startup::hasUsableWorkFolder(ws)) {
         WorkFolderWindow window(ws, m_context.prompter, this);
         const bool saved = m_options.runWorkFolderWindow ? m_options.runWorkFolderWindow(window)
                                                          : window.exec() == QDialog::Accepted;
-        if (!saved || !QFileInfo::exists(ws.configFile())) return false;
+        if (!saved || !startup::hasUsableWorkFolder(ws)) return false;
         firstRun = true;
     }
+    // From here on the pages own settings worth keeping; an abandoned first run writes nothing.
+    m_started = true;
 
     m_navigation->setCurrentIndex(PageTools);
     ws.loadAreas();
@@ -183,42 +199,110 @@ void MainWindow::openResidentWindow() {
 void MainWindow::toggleMainWindow(bool topmost) {
     if (isVisible()) {
         hide();
+        showResidentWindow();
     } else {
-        windowlayer::bringForward(this, topmost);
+        comeForward(topmost);
     }
+}
+
+void MainWindow::comeForward(bool topmost) {
+    // The resident window first and without activation, so the main window ends on top with the
+    // focus.
     showResidentWindow();
+    if (m_lastPosition && !isVisible()) move(*m_lastPosition);
+    windowlayer::bringForward(this, topmost);
 }
 
 void MainWindow::showResidentWindow() {
     if (!m_resident || (m_resident->isVisible() && !m_resident->isMinimized())) return;
-    windowlayer::bringForward(m_resident.get(), false);
+    ResidentWindow* resident = m_resident.get();
+    const bool quiet = resident->testAttribute(Qt::WA_ShowWithoutActivating);
+    resident->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    if (resident->isMinimized())
+        resident->setWindowState(resident->windowState() & ~Qt::WindowMinimized);
+    resident->show();
+    resident->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
 }
 
 void MainWindow::closeResidentWindow() {
     if (!m_resident) return;
-    m_resident.reset();
     m_state.residentClosed = true;
+    if (!QApplication::activeModalWidget()) {
+        m_resident.reset();
+        return;
+    }
+    // A box is open (a tray command reaches the program inside the box's own loop): the code that
+    // opened it resumes inside the window's page when it closes. The window goes out of sight now
+    // and is destroyed once that loop has been left.
+    m_resident->hide();
+    m_closingResidents.push_back(std::move(m_resident));
+    const int level = QThread::currentThread()->loopLevel();
+    auto* timer = new QTimer(this);
+    timer->setInterval(50);
+    connect(timer, &QTimer::timeout, this, [this, timer, level] {
+        if (QApplication::activeModalWidget() || QThread::currentThread()->loopLevel() >= level)
+            return;
+        timer->deleteLater();
+        m_closingResidents.clear();
+    });
+    timer->start();
 }
 
 void MainWindow::reopenResidentWindow() {
-    if (!m_state.residentClosed) return;
-    openResidentWindow();
+    if (m_state.residentClosed) {
+        openResidentWindow();
+        return;
+    }
+    // Hidden by its close box: on a desktop with neither tray nor global key this button is the
+    // only way back.
+    if (m_resident) windowlayer::bringForward(m_resident.get(), false);
 }
 
 void MainWindow::exitProgram() {
-    closeDown();
     hide();
+    if (m_resident) m_resident->hide();
+    finishExports();
+    // With a box open the program ends from inside its loop: leaving the loops lets the code that
+    // opened the box return first, and the destructor closes down afterwards.
+    if (!QApplication::activeModalWidget()) closeDown();
     QCoreApplication::exit(0);
 }
 
+void MainWindow::finishExports() {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const QStringList notWritten = m_context.workbooks.finishPending(m_options.exitWaitMs);
+    // The outcomes of the finished jobs (a failed export's message) are shown before the end.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+    QGuiApplication::restoreOverrideCursor();
+    if (notWritten.isEmpty()) return;
+    m_context.prompter.message(QStringLiteral("程序退出前以下导出没有完成，这些文件没有写入：\n%1")
+                                   .arg(notWritten.join(u'\n')),
+                               Prompter::kDefaultTitle, Prompter::Buttons::Ok,
+                               Prompter::Icon::Warning);
+}
+
 void MainWindow::bringForward() {
-    windowlayer::bringForward(this, true);
-    showResidentWindow();
+    comeForward(true);
 }
 
 void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason != QSystemTrayIcon::DoubleClick) return;
-    toggleMainWindow(false);
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        m_trayReportsDoubleClicks = true;
+        m_trayClick->stop();
+        toggleMainWindow(false);
+        return;
+    }
+#ifndef Q_OS_WIN
+    // Status-notifier trays report single clicks only: there a click that no double click follows
+    // toggles, or the tray icon would do nothing at all. A tray that has reported a double click
+    // keeps the double click.
+    if (reason == QSystemTrayIcon::Trigger && !m_trayReportsDoubleClicks) m_trayClick->start();
+#endif
+}
+
+void MainWindow::hideEvent(QHideEvent* event) {
+    if (!isMinimized()) m_lastPosition = pos();
+    QMainWindow::hideEvent(event);
 }
 
 void MainWindow::closeDown() {
@@ -226,7 +310,9 @@ void MainWindow::closeDown() {
     m_closedDown = true;
     // The resident window first: its pages write the timetable settings.
     m_resident.reset();
-    for (MainPage* page : m_pages) page->saveSettings();
+    m_closingResidents.clear();
+    if (m_started)
+        for (MainPage* page : m_pages) page->saveSettings();
     if (m_hotKey) m_hotKey->unregister();
     if (m_tray) m_tray->hide();
 }
@@ -251,5 +337,8 @@ void MainWindow::changeEvent(QEvent* event) {
 }
 
 void MainWindow::onPageChanged(int index) {
-    if (index >= 0 && index < PageCount) m_pages[index]->pageShown();
+    if (index < 0 || index >= PageCount) return;
+    for (int part = 0; part < int(m_statusParts.size()); ++part)
+        m_statusParts[part]->setText(m_pageStatus[index][part]);
+    m_pages[index]->pageShown();
 }

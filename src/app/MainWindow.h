@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "frame/MainState.h"
 
@@ -14,6 +15,7 @@ class MainPage;
 class QLabel;
 class QMenu;
 class QTabWidget;
+class QTimer;
 class ResidentWindow;
 class WorkFolderWindow;
 struct AppContext;
@@ -25,6 +27,8 @@ struct MainWindowOptions {
     // Whether a notification area exists; by default asked of the desktop.
     std::optional<bool> trayAvailable;
     bool useHotKey = true;
+    // How long the end of the program waits for exports still running or queued.
+    int exitWaitMs = 60000;
 };
 
 // "@Zevrin2.1 ": the first window of the process. Its start-up sequence lays out or repairs the
@@ -60,13 +64,14 @@ public:
     bool hotKeyRegistered() const;
 
 public slots:
-    // Hides a visible main window, else shows it (restored); the topmost form also puts it above
-    // every other window. Either way a hidden resident window comes back.
+    // Hides a visible main window, else shows it (restored, where it was, with the focus); the
+    // topmost form also puts it above every other window. Either way a hidden resident window
+    // comes back, without taking the focus.
     void toggleMainWindow(bool topmost);
     void showResidentWindow();
     // "关闭课表窗口": the resident window is destroyed (its settings written).
     void closeResidentWindow();
-    // "显示课表": only a destroyed resident window is made again.
+    // "显示课表": a destroyed resident window is made again, a hidden one shown.
     void reopenResidentWindow();
     // "退出程序".
     void exitProgram();
@@ -76,14 +81,19 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
     void buildTray();
     void openResidentWindow();
+    // Shows the main window where it was, in front and active, with the resident window beside it.
+    void comeForward(bool topmost);
     void onPageChanged(int index);
     // Everything the end of the program writes and releases; runs once.
     void closeDown();
+    // Exports still running or queued are written before the end, or the user is told which not.
+    void finishExports();
 
     AppContext& m_context;
     Options m_options;
@@ -91,11 +101,18 @@ private:
     QTabWidget* m_navigation = nullptr;
     std::array<MainPage*, PageCount> m_pages{};
     std::array<QLabel*, 3> m_statusParts{};
+    std::array<std::array<QString, 3>, PageCount> m_pageStatus{};
     std::unique_ptr<ResidentWindow> m_resident;
+    // Closed from the tray while a box was open; destroyed once the box's loop is left.
+    std::vector<std::unique_ptr<ResidentWindow>> m_closingResidents;
     QLabel* m_hotKeyLabel = nullptr;
     HotKey* m_hotKey = nullptr;
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
+    QTimer* m_trayClick = nullptr;  // a single click waits to see whether a double click follows
+    bool m_trayReportsDoubleClicks = false;
+    std::optional<QPoint> m_lastPosition;
     bool m_trayAvailable = false;
+    bool m_started = false;  // the start-up sequence got past the first run
     bool m_closedDown = false;
 };

@@ -4,6 +4,7 @@
 
 #include "DevHooks.h"
 #include "app/MainWindow.h"
+#include "app/QtTranslation.h"
 #include "frame/AppContext.h"
 #include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
@@ -19,6 +20,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Zevrin2.1"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(programIcon());
+    installQtChineseTranslation(app);
 #ifndef Q_OS_WIN
     // Outside a desktop session Qt has no icon theme and every file would show the same icon.
     if (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor"))

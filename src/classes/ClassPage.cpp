@@ -21,6 +21,7 @@
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
+#include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -270,7 +271,7 @@ void ClassPage::downloadTemplate() {
 }
 
 void ClassPage::openFolder() {
-    m_ctx.shell.explore(semesterFolder(m_ctx.workspace, semester()));
+    shellopen::explore(m_ctx, semesterFolder(m_ctx.workspace, semester()));
 }
 
 void ClassPage::importRoster() {
@@ -320,5 +321,6 @@ void ClassPage::importRoster() {
 }
 
 void ClassPage::exportRoster() {
-    listexport::start(m_ctx, this, *m_list, kExportTitle);
+    listexport::start(m_ctx, this, *m_list, kExportTitle, {},
+                      semester() + QStringLiteral("花名册"));
 }

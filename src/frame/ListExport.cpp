@@ -2,9 +2,12 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTreeWidget>
 
+#include "base/FsHelpers.h"
 #include "frame/AppContext.h"
+#include "frame/MainPage.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "workbook/WorkbookQueue.h"
@@ -29,8 +32,13 @@ workbook::ListExport snapshot(const QTreeWidget& list, const QString& title) {
     return copy;
 }
 
-QString chooseTarget(AppContext& ctx, const QString& title) {
-    QString path = ctx.prompter.saveFile(title, ctx.shell.desktopFolder(), kSaveFilter);
+QString chooseTarget(AppContext& ctx, const QString& title, const QString& fileName) {
+    const QString desktop = ctx.shell.desktopFolder();
+    const QString name = (fileName.isEmpty() ? title : fileName).trimmed();
+    const QString proposal = fs::isSafeName(name) && !desktop.isEmpty()
+                                 ? desktop + u'/' + name + QStringLiteral(".xlsx")
+                                 : desktop;
+    QString path = ctx.prompter.saveFile(title, proposal, kSaveFilter);
     if (path.isEmpty()) return {};
     // The dialog's default extension: a name typed without it still becomes a workbook file.
     if (QFileInfo(path).suffix().compare(QStringLiteral("xlsx"), Qt::CaseInsensitive) != 0)
@@ -52,7 +60,11 @@ void write(AppContext& ctx, QObject* context, const QString& path, workbook::Lis
             outcome.ok = workbook::exportList(path, list, &outcome.error);
             return outcome;
         },
-        [prompter, path, finished = std::move(finished)](Outcome outcome) {
+        [prompter, path, page = QPointer<MainPage>(qobject_cast<MainPage*>(context)),
+         finished = std::move(finished)](Outcome outcome) {
+            if (outcome.ok && page)
+                emit page->statusText(
+                    0, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
             if (!outcome.ok) {
                 // The workbook layer's error names the file and the reason.
                 const QString reason =
@@ -65,12 +77,13 @@ void write(AppContext& ctx, QObject* context, const QString& path, workbook::Lis
                         .arg(reason));
             }
             if (finished) finished(outcome.ok);
-        });
+        },
+        QDir::toNativeSeparators(path));
 }
 
 void start(AppContext& ctx, QObject* context, const QTreeWidget& list, const QString& title,
-           std::function<void(bool ok)> finished) {
-    const QString path = chooseTarget(ctx, title);
+           std::function<void(bool ok)> finished, const QString& fileName) {
+    const QString path = chooseTarget(ctx, title, fileName);
     if (path.isEmpty()) return;
     // Copied after the dialog, so the workbook holds what the list shows when the user commits.
     write(ctx, context, path, snapshot(list, title), std::move(finished));

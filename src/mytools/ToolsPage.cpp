@@ -19,6 +19,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
+#include "frame/ShellOpen.h"
 #include "mytools/AddTabDialog.h"
 #include "mytools/ToolDrop.h"
 #include "mytools/ToolListModel.h"
@@ -303,8 +304,8 @@ void ToolsPage::openItem() {
     setStateFromSelectedTab();
     const QString path = currentItems().pathOfRow(selectedRow());
     if (path.isEmpty()) return;
-    m_ctx.shell.open(path);
-    emit hideMainWindowRequested();
+    // Only what was really opened takes the main window's place.
+    if (shellopen::open(m_ctx, path)) emit hideMainWindowRequested();
 }
 
 void ToolsPage::openItemFolder() {
@@ -312,7 +313,7 @@ void ToolsPage::openItemFolder() {
     const QString path = currentItems().pathOfRow(selectedRow());
     if (path.isEmpty()) return;
     const QString folder = ToolItems::containingFolder(path);
-    if (!folder.isEmpty()) m_ctx.shell.explore(folder);
+    if (!folder.isEmpty()) shellopen::explore(m_ctx, folder);
 }
 
 // Deleted items go to the trash, where the user can get them back; what the trash does not take
@@ -541,5 +542,5 @@ void ToolsPage::deleteTab() {
 
 void ToolsPage::openTabFolder() {
     setStateFromSelectedTab();
-    if (!m_state.currentFolder.isEmpty()) m_ctx.shell.explore(m_state.currentFolder);
+    if (!m_state.currentFolder.isEmpty()) shellopen::explore(m_ctx, m_state.currentFolder);
 }

@@ -3,16 +3,51 @@
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
-bool QtShell::open(const QString& path) {
+namespace {
+
+// Windows reports a file type without a program itself. xdg-open starts in the background and
+// succeeds whatever happens next, so the desktop's default for the file's type is asked first;
+// where that cannot be asked the opening is simply tried.
+bool hasDefaultProgram(const QString& path) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    const QString xdgMime = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (xdgMime.isEmpty()) return true;
+    const QString type = QMimeDatabase().mimeTypeForFile(path).name();
+    QProcess query;
+    query.start(xdgMime, {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(3000)) {
+        query.kill();
+        query.waitForFinished(1000);
+        return true;
+    }
+    if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return true;
+    return !query.readAllStandardOutput().trimmed().isEmpty();
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
+
+bool openWithDefaultProgram(const QString& path) {
+    if (!QFileInfo::exists(path) || !hasDefaultProgram(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+}  // namespace
+
+bool QtShell::open(const QString& path) {
+    return openWithDefaultProgram(path);
+}
+
 bool QtShell::explore(const QString& folder) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return openWithDefaultProgram(folder);
 }
 
 QString QtShell::desktopFolder() const {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -10,6 +11,11 @@
 
 #ifdef Q_OS_WIN
 #include <windows.h>
+#else
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
 #endif
 
 namespace {
@@ -24,21 +30,65 @@ QString userIdentity() {
     return name + u'\n' + QDir::homePath();
 }
 
-// Where the lock lives: a folder only this user can write to, so nobody else can hold the lock on
-// the user's behalf.
-QString lockFolder() {
-#ifdef Q_OS_WIN
-    return QDir::tempPath();  // %LOCALAPPDATA%\Temp, per user
-#else
-    QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    return runtime.isEmpty() ? QDir::tempPath() : runtime;
-#endif
+#ifndef Q_OS_WIN
+// A folder only this user can reach: a real folder (not a link to one), owned by the effective
+// user, granting nothing to group or others.
+bool isPrivateFolder(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
+
+// Made with mode 0700 when missing; a folder of that name made by somebody else is not used.
+QString ownPrivateFolder(const QString& path) {
+    ::mkdir(QFile::encodeName(path).constData(), 0700);
+    return isPrivateFolder(path) ? path : QString();
+}
+#endif
 
 }  // namespace
 
-SingleInstance::SingleInstance(QString key, QObject* parent)
-    : QObject(parent), m_key(std::move(key)) {}
+QString SingleInstance::privateFolder() {
+#ifdef Q_OS_WIN
+    return QDir::tempPath();  // %LOCALAPPDATA%\Temp, per user
+#else
+    // Whoever can write to the folder can hold the lock or answer in the program's place, so a
+    // shared folder such as /tmp itself is never used.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && isPrivateFolder(runtime)) return runtime;
+    const QString uid = QString::number(::geteuid());
+    QString folder = ownPrivateFolder(QDir::tempPath() + QStringLiteral("/zevrin2.1-") + uid);
+    if (!folder.isEmpty()) return folder;
+    // Another user took that name first: the home folder is the user's own.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache)) return {};
+    return ownPrivateFolder(cache + QStringLiteral("/zevrin2.1-") + uid);
+#endif
+}
+
+bool SingleInstance::peerIsSameUser(qintptr socketDescriptor) {
+#if defined(Q_OS_LINUX)
+    ucred cred{};
+    socklen_t length = sizeof cred;
+    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0)
+        return false;
+    return cred.uid == ::geteuid();
+#elif defined(Q_OS_UNIX)
+    uid_t uid = 0;
+    gid_t gid = 0;
+    if (::getpeereid(int(socketDescriptor), &uid, &gid) != 0) return false;
+    return uid == ::geteuid();
+#else
+    // The pipe admits only this user (QLocalServer::UserAccessOption).
+    Q_UNUSED(socketDescriptor);
+    return true;
+#endif
+}
+
+SingleInstance::SingleInstance(QString key, QString folder, QObject* parent)
+    : QObject(parent),
+      m_key(std::move(key)),
+      m_folder(folder.isEmpty() ? privateFolder() : std::move(folder)) {}
 
 SingleInstance::~SingleInstance() = default;
 
@@ -49,10 +99,20 @@ QString SingleInstance::defaultKey() {
 }
 
 QString SingleInstance::lockFilePath() const {
-    return lockFolder() + u'/' + m_key + QStringLiteral(".lock");
+    return m_folder.isEmpty() ? QString() : m_folder + u'/' + m_key + QStringLiteral(".lock");
+}
+
+QString SingleInstance::serverName() const {
+#ifdef Q_OS_WIN
+    return m_key;  // a pipe name
+#else
+    return m_folder.isEmpty() ? QString() : m_folder + u'/' + m_key + QStringLiteral(".socket");
+#endif
 }
 
 bool SingleInstance::claim() {
+    // No private folder at all: running unguarded beats not running, and beats a shared name.
+    if (lockFilePath().isEmpty()) return true;
     m_lock = std::make_unique<QLockFile>(lockFilePath());
     // A running instance keeps its lock for days; only a lock whose process is gone is stale.
     m_lock->setStaleLockTime(0);
@@ -80,10 +140,15 @@ void SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock, so a socket of this name is a leftover of a crashed instance.
-    QLocalServer::removeServer(m_key);
-    m_server->listen(m_key);
+    QLocalServer::removeServer(serverName());
+    m_server->listen(serverName());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
         while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+            if (!peerIsSameUser(socket->socketDescriptor())) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
                 if (socket->readAll().contains(kActivate.trimmed())) emit activationRequested();
@@ -100,8 +165,10 @@ bool SingleInstance::tellRunningInstance() {
     // The running instance may be between taking the lock and listening; give it a moment.
     for (int attempt = 0; attempt < 10; ++attempt) {
         QLocalSocket socket;
-        socket.connectToServer(m_key);
+        socket.connectToServer(serverName());
         if (socket.waitForConnected(200)) {
+            // Only an instance of this user may be told anything, or tell this start to end.
+            if (!peerIsSameUser(socket.socketDescriptor())) return false;
             socket.write(kActivate);
             socket.waitForBytesWritten(500);
             socket.disconnectFromServer();

@@ -63,10 +63,35 @@ int firstColumn(Season season) {
 }
 }  // namespace
 
+namespace {
+std::optional<int> numberIn(const QString& text) {
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::abs(value) >= 1e6) return std::nullopt;
+    return scheduleNumber(text);
+}
+QString hourText(const QString& cell) {
+    const auto n = numberIn(cell);
+    return n ? QString::number(*n) : cell.trimmed();
+}
+QString minuteText(const QString& cell) {
+    const auto n = numberIn(cell);
+    return n ? QStringLiteral("%1").arg(*n, 2, 10, QLatin1Char('0')) : cell.trimmed();
+}
+bool hasTime(const std::array<QString, kScheduleColumns>& row, int c) {
+    for (int i = c; i < c + 4; ++i)
+        if (!row[i].trimmed().isEmpty()) return true;
+    return false;
+}
+}  // namespace
+
 QString timeText(const ScheduleTexts& schedule, int period, Season season) {
     const auto& row = schedule[period - 1];
     const int c = firstColumn(season);
-    return row[c] + u':' + row[c + 1] + u'-' + row[c + 2] + u':' + row[c + 3];
+    if (!hasTime(row, c)) return {};
+    return hourText(row[c]) + u':' + minuteText(row[c + 1]) + u'-' + hourText(row[c + 2]) + u':' +
+           minuteText(row[c + 3]);
 }
 
 int scheduleNumber(const QString& text) {
@@ -87,18 +112,26 @@ PeriodBounds computeBounds(const ScheduleTexts& schedule, Season season) {
         const auto& row = schedule[k];
         bounds[k].start = scheduleNumber(row[c]) * 3600 + scheduleNumber(row[c + 1]) * 60;
         bounds[k].end = scheduleNumber(row[c + 2]) * 3600 + scheduleNumber(row[c + 3]) * 60;
+        bounds[k].timed = hasTime(row, c);
     }
     return bounds;
 }
 
 PeriodState trackPeriod(const PeriodBounds& bounds, int now, PeriodState state) {
-    if (now < bounds[0].start) state = {1, true};
-    for (int k = 1; k <= kPeriods; ++k) {
+    int timed[kPeriods];
+    int count = 0;
+    for (int k = 1; k <= kPeriods; ++k)
+        if (bounds[k - 1].timed) timed[count++] = k;
+    if (count == 0) return {};
+    if (now < bounds[timed[0] - 1].start) state = {timed[0], true};
+    for (int i = 0; i < count; ++i) {
+        const int k = timed[i];
         const Bounds& b = bounds[k - 1];
         if (b.start <= now && now < b.end) state = {k, false};
-        if (k < kPeriods && b.end <= now && now < bounds[k].start) state = {k + 1, true};
+        if (i + 1 < count && b.end <= now && now < bounds[timed[i + 1] - 1].start)
+            state = {timed[i + 1], true};
     }
-    if (bounds[kPeriods - 1].end <= now) state = {kPeriods, true};
+    if (bounds[timed[count - 1] - 1].end <= now) state = {timed[count - 1], true};
     return state;
 }
 
@@ -114,16 +147,17 @@ CellStyle cellStyle(int row, int column, PeriodState state, int today) {
         style.background = kWhite;
         style.fontHeight = 18;
     }
+    const bool marked = state.row >= 1;
     const bool todayHeader = row == 0 && column == today;
-    const bool periodLabel = row == state.row && column <= 1;
+    const bool periodLabel = marked && row == state.row && column <= 1;
     if (todayHeader || periodLabel) {
         style.text = kWhite;
         style.fontHeight = 22;
         style.background = kBlue;
     }
-    if ((row == state.row && column >= 2) || (column == today && row >= 1))
+    if ((marked && row == state.row && column >= 2) || (column == today && row >= 1))
         style.background = kGreen;
-    if (row == state.row && column == today) {
+    if (marked && row == state.row && column == today) {
         style.background = state.waiting ? kRed : kBlue;
         style.fontHeight = 22;
         style.text = state.waiting ? kBlack : kWhite;

@@ -30,6 +30,7 @@ using ScheduleTexts = std::array<std::array<QString, kScheduleColumns>, kPeriods
 struct Bounds {
     int start = 0;  // seconds since midnight
     int end = 0;
+    bool timed = false;  // the schedule gives this period a time at all
 };
 using PeriodBounds = std::array<Bounds, kPeriods>;
 
@@ -45,8 +46,9 @@ inline const QString kWinter = QStringLiteral("冬季");
 Season seasonFromSetting(const QString& setting);
 QString seasonSetting(Season season);
 
-// The time column text of period k (1-based): h1 ":" m1 "-" h2 ":" m2, the cell texts as read
-// ("7", "0", "7", "40" give "7:0-7:40").
+// The time column text of period k (1-based): h1 ":" mm "-" h2 ":" mm, minutes with two digits
+// ("7", "0", "7", "40" give "7:00-7:40"; "22:5" would read as 22:50). A cell that holds no number
+// is shown as typed; a period whose four cells are empty has no text.
 QString timeText(const ScheduleTexts& schedule, int period, Season season);
 // A schedule cell as a whole number; empty or non-numeric text counts as 0.
 int scheduleNumber(const QString& text);
@@ -59,8 +61,10 @@ struct PeriodState {
     bool waiting = false;
     friend bool operator==(const PeriodState&, const PeriodState&) = default;
 };
-// The tests run in order and the last one that holds wins; when none holds the previous state is
-// kept (with any times, even out of order, one of them holds).
+// The tests run in order over the periods that have a time and the last one that holds wins; when
+// none holds the previous state is kept (with any times, even out of order, one of them holds).
+// Periods without a time take no part, so a day without an evening is not marked at 晚四; with no
+// time at all nothing is marked (row 0).
 PeriodState trackPeriod(const PeriodBounds& bounds, int secondsSinceMidnight, PeriodState previous);
 
 // Grid column of a weekday: Monday 2 ... Sunday 8 (Qt's dayOfWeek 1..7).
@@ -76,8 +80,8 @@ inline constexpr Rgb kBlue{0, 0, 255};
 inline constexpr Rgb kGreen{128, 224, 0};
 inline constexpr Rgb kRed{255, 0, 0};
 
-// How one grid cell looks after a repaint. A header cell the highlight leaves alone keeps the
-// header look (no background, no font height of its own).
+// How one grid cell looks after a repaint; a state with row 0 marks no period. A header cell the
+// highlight leaves alone keeps the header look (no background, no font height of its own).
 struct CellStyle {
     std::optional<Rgb> background;
     Rgb text = kBlack;

@@ -15,6 +15,7 @@
 #include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
 #include "frame/AppContext.h"
+#include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
@@ -199,11 +200,9 @@ void TimetablePage::startUp() {
     apply_season(seasonFromSetting(season));
     refresh_timetable_list();
     selectStartupTimetable();
-    // Read in place rather than through the workbook queue: a timetable is a few kilobytes read
-    // in-process in milliseconds, and the window's creation relies on the grid being filled when
-    // this step returns.
-    const QString name = m_names->currentText();
-    if (!name.isEmpty()) showLessons(timetablePath(name), readWorkbook(timetablePath(name)));
+    // Through the workbook queue like every other reload: a huge or hostile workbook named as the
+    // startup timetable must not hold up the window's creation. The lessons arrive a moment later.
+    load_timetable();
     m_grid->setEnabled(false);
     // Show the highlight at once instead of a second later.
     track_period();
@@ -326,10 +325,13 @@ void TimetablePage::refresh_schedule_times() {
         this, [path] { return workbook::readFirstSheet(path); },
         [this, path](workbook::ReadResult result) {
             // Back on the GUI thread: the grid and the texts change between two ticks, never
-            // during one. The bounds keep the old times until a season is next applied.
+            // during one.
             if (!result.ok()) reportUnreadable(path, result);
             m_schedule = readSchedule(result.grid);
             showScheduleTimes(appliedSeason());
+            // The highlight follows the new times at once, not only after a season button.
+            compute_bounds(appliedSeason());
+            track_period();
             emit scheduleTimesRefreshed();
         });
 }
@@ -338,9 +340,7 @@ void TimetablePage::refresh_schedule_times() {
 
 bool TimetablePage::openForEditing(const QString& path) {
     if (m_ctx.shell.open(path)) return true;
-    if (QFileInfo(path).isFile())
-        m_ctx.prompter.message(QStringLiteral("无法打开“%1”：没有找到可以编辑它的程序。")
-                                   .arg(QDir::toNativeSeparators(path)));
+    if (QFileInfo(path).isFile()) m_ctx.prompter.message(shellopen::noProgramText(path));
     return false;
 }
 
@@ -426,7 +426,14 @@ void TimetablePage::paintCell(int row, int column, const CellStyle& style) {
 }
 
 void TimetablePage::track_period() {
-    const QTime t = m_ctx.clock.now().time();
+    const QDateTime clockNow = m_ctx.clock.now();
+    // A program left running overnight marks the new day.
+    const int today = timetable::todayColumn(clockNow.date().dayOfWeek());
+    if (today != m_todayColumn) {
+        m_todayColumn = today;
+        m_paintedState.reset();
+    }
+    const QTime t = clockNow.time();
     const int now = t.hour() * 3600 + t.minute() * 60 + t.second();
     m_state = trackPeriod(m_bounds, now, m_state);
     // Nothing to repaint while the same period stays marked: an idle page costs nothing.

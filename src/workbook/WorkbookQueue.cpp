@@ -1,6 +1,7 @@
 #include "workbook/WorkbookQueue.h"
 
 #include <QDebug>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -11,7 +12,11 @@ struct WorkbookQueue::Impl {
     std::mutex mutex;
     std::condition_variable wake;  // a task arrived or the queue stops
     std::condition_variable idle;  // the queue ran dry
-    std::deque<std::function<void()>> tasks;
+    struct Task {
+        std::function<void()> run;
+        QString label;
+    };
+    std::deque<Task> tasks;
     bool running = false;
     bool stopping = false;
     std::thread worker;
@@ -21,7 +26,7 @@ struct WorkbookQueue::Impl {
         for (;;) {
             wake.wait(lock, [this] { return stopping || !tasks.empty(); });
             if (stopping) break;
-            std::function<void()> task = std::move(tasks.front());
+            std::function<void()> task = std::move(tasks.front().run);
             tasks.pop_front();
             running = true;
             lock.unlock();
@@ -47,7 +52,7 @@ WorkbookQueue::WorkbookQueue(QObject* parent) : QObject(parent), d(std::make_uni
 }
 
 WorkbookQueue::~WorkbookQueue() {
-    std::deque<std::function<void()>> dropped;
+    std::deque<Impl::Task> dropped;
     {
         const std::lock_guard<std::mutex> lock(d->mutex);
         d->stopping = true;
@@ -58,11 +63,11 @@ WorkbookQueue::~WorkbookQueue() {
     dropped.clear();  // outside the lock: dropping a job releases what it captured
 }
 
-void WorkbookQueue::enqueue(std::function<void()> task) {
+void WorkbookQueue::enqueue(std::function<void()> task, const QString& label) {
     {
         const std::lock_guard<std::mutex> lock(d->mutex);
         if (d->stopping) return;
-        d->tasks.push_back(std::move(task));
+        d->tasks.push_back({std::move(task), label});
     }
     d->wake.notify_one();
 }
@@ -70,6 +75,21 @@ void WorkbookQueue::enqueue(std::function<void()> task) {
 void WorkbookQueue::waitForIdle() {
     std::unique_lock<std::mutex> lock(d->mutex);
     d->idle.wait(lock, [this] { return d->stopping || (d->tasks.empty() && !d->running); });
+}
+
+QStringList WorkbookQueue::finishPending(int timeoutMs) {
+    std::deque<Impl::Task> dropped;
+    {
+        std::unique_lock<std::mutex> lock(d->mutex);
+        d->idle.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                         [this] { return d->stopping || (d->tasks.empty() && !d->running); });
+        dropped.swap(d->tasks);
+    }
+    QStringList labels;
+    for (const Impl::Task& task : dropped)
+        if (!task.label.isEmpty()) labels << task.label;
+    dropped.clear();  // outside the lock: dropping a job releases what it captured
+    return labels;
 }
 
 void WorkbookQueue::exportList(QObject* context, const QString& path,
@@ -88,7 +108,8 @@ void WorkbookQueue::exportList(QObject* context, const QString& path,
         },
         [done = std::move(done)](Outcome o) {
             if (done) done(o.ok, o.error);
-        });
+        },
+        path);
 }
 
 void WorkbookQueue::readFirstSheet(QObject* context, const QString& path,

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,11 +27,14 @@ class WorkbookQueue : public QObject {
     Q_OBJECT
 public:
     explicit WorkbookQueue(QObject* parent = nullptr);
-    ~WorkbookQueue() override;  // lets the running job finish; pending jobs are dropped
+    ~WorkbookQueue() override;  // lets the running job finish; queued jobs are dropped
 
     // `done` runs on context's thread, and only while context still exists.
+    // `label` names what the job writes for the user (an export's file); a labelled job still
+    // waiting when the program ends is named by finishPending().
     template <typename R>
-    void submit(QObject* context, std::function<R()> job, std::function<void(R)> done) {
+    void submit(QObject* context, std::function<R()> job, std::function<void(R)> done,
+                const QString& label = {}) {
         auto result = std::make_shared<std::optional<R>>();
         // The relay lives on the submitting thread and is deleted there once the job is over or
         // dropped.
@@ -44,10 +48,12 @@ public:
                 },
                 Qt::QueuedConnection);
         }
-        enqueue([relay, result, job = std::move(job)]() {
-            result->emplace(job());
-            emit relay->finished();
-        });
+        enqueue(
+            [relay, result, job = std::move(job)]() {
+                result->emplace(job());
+                emit relay->finished();
+            },
+            label);
     }
 
     // The two jobs of the program. The list is copied into the job before it is queued, so the
@@ -60,8 +66,13 @@ public:
     // For tests and shutdown: blocks until every submitted job has run.
     void waitForIdle();
 
+    // At the end of the program: waits up to `timeoutMs` for the running and the queued jobs.
+    // What is still queued then is dropped, and the labels of the dropped jobs are returned, so
+    // the user learns which files were not written. The running job is never cut off.
+    QStringList finishPending(int timeoutMs);
+
 private:
-    void enqueue(std::function<void()> task);
+    void enqueue(std::function<void()> task, const QString& label = {});
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
 #include "store/Store.h"
 #include "workbook/Workbook.h"
@@ -36,6 +37,19 @@ const QString kSectionSection = QStringLiteral("退出时选中的节");
 const QString kSectionKey = QStringLiteral("第几节");
 
 }  // namespace
+
+bool hasUsableWorkFolder(const Workspace& ws) {
+    if (!QFileInfo::exists(ws.configFile())) return false;
+    Workspace probe(ws.programDir());
+    probe.loadAreas();
+    for (const QString& area : {probe.toolsArea(), probe.classArea(), probe.lessonsArea(),
+                                probe.personalArea(), probe.settingsArea()}) {
+        if (area.isEmpty() || !fs::isDrivePath(area, /*excludeRoot=*/true)) return false;
+        const QFileInfo info(area);
+        if (info.exists() && !info.isDir()) return false;
+    }
+    return true;
+}
 
 void repairTools(const Workspace& ws) {
     if (isFolder(ws.program(QStringLiteral("tools")))) return;

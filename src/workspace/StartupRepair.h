@@ -11,6 +11,12 @@ class Workspace;
 // their controls afterwards; none of these functions touches a widget.
 namespace startup {
 
+// The configuration file names five area folders the program can work in: each an absolute path
+// (a drive path on Windows), not a root, and not a file. A file that is missing, damaged, written
+// in another encoding or holding relative paths does not, and the start is then a first run: the
+// program must never build its folders relative to wherever it happens to be started from.
+bool hasUsableWorkFolder(const Workspace& workspace);
+
 // tools/: both tool tables, the tab table with its default tab "常用".
 void repairTools(const Workspace& workspace);
 // <我的工具_目录> and its "常用" when the area folder is missing.

@@ -149,6 +149,11 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
     // vault table that interrupted run made.
     const QString finalConfig = ws.configFile();
     const QString pendingConfig = finalConfig + QStringLiteral(".part");
+    // A configuration file that names no usable work folder (an abandoned first run of an older
+    // version, a damaged file) is built upon rather than replaced: its other keys, such as the
+    // access password of an existing vault table, stay.
+    if (QFileInfo::exists(finalConfig) && !QFileInfo::exists(pendingConfig))
+        QFile::copy(finalConfig, pendingConfig);
 
     ws.setAreasFromWorkFolder(workFolder);
     const auto native = [](const QString& p) { return QDir::toNativeSeparators(p); };
@@ -180,6 +185,9 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
         workbook::writeEmbedded(workbook::Embedded::DefaultTimetable,
                                 ws.program(QStringLiteral("系统设置/课表/默认课表.xlsx")));
 
+    // The pending file holds everything the old one did, so a crash between these two steps
+    // leaves a first run that picks the pending file up again.
+    if (QFileInfo::exists(finalConfig)) QFile::remove(finalConfig);
     if (!QFile::rename(pendingConfig, finalConfig)) {
         // The program folder refuses writes (a read-only installation): nothing can work from here.
         result.message = QStringLiteral("无法写入程序目录《") +

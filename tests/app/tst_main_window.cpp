@@ -1,21 +1,31 @@
 // The main window's start-up, first run, tray commands, toggles and shutdown, offscreen.
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStringEncoder>
 #include <QTabWidget>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <optional>
+#include <thread>
 
 #include "app/MainWindow.h"
 #include "app/WorkFolderWindow.h"
 #include "base/ProfileFile.h"
 #include "frame/AppContext.h"
+#include "frame/ListExport.h"
 #include "frame/MainPage.h"
+#include "frame/ResidentPage.h"
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"
@@ -65,15 +75,26 @@ private slots:
     void firstRunEndsInTheTrayUnlessThereIsNone_data();
     void firstRunEndsInTheTrayUnlessThereIsNone();
     void closingTheWorkFolderWindowLeavesNothing();
+    void configWithoutAUsableWorkFolderIsAFirstRun_data();
+    void configWithoutAUsableWorkFolderIsAFirstRun();
     void workFolderWindowControls();
     void layoutAndNames();
     void runsWithoutAGlobalKeyAndSaysNothing();
     void pagesReachTheStatusBarAndHideTheWindow();
+    void statusBarBelongsToTheShownPage();
     void closeBoxHides();
     void toggleForms();
     void residentWindowClosedAndReopened();
+    void showingTheMainWindowKeepsTheFocus_data();
+    void showingTheMainWindowKeepsTheFocus();
+    void trayClicks_data();
+    void trayClicks();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
     void restartRepairsTheWorkspace();
+    void residentWindowOutlivesAnOpenBox_data();
+    void residentWindowOutlivesAnOpenBox();
+    void exitWritesQueuedExportsOrNamesThem_data();
+    void exitWritesQueuedExportsOrNamesThem();
     void startUpSemesterFollowsTheClock_data();
     void startUpSemesterFollowsTheClock();
 };
@@ -104,18 +125,81 @@ void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone() {
 
 void MainWindowTest::closingTheWorkFolderWindowLeavesNothing() {
     Env env;
+    int asked = 0;
     MainWindow::Options options = env.options();
-    options.runWorkFolderWindow = [](WorkFolderWindow& window) {
+    options.runWorkFolderWindow = [&asked](WorkFolderWindow& window) {
+        ++asked;
         window.folderEdit()->setText(QStringLiteral("relative/Zevrin2.1"));
         window.save();                                // refused: the window stays open ...
         return window.result() == QDialog::Accepted;  // ... and is then closed without saving
     };
-    MainWindow window(env.context, options);
-    QVERIFY(!window.startUp());
-    QCOMPARE(env.prompter.lastText(), QStringLiteral("请正确选择《工作目录》"));
-    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示"));
+    {
+        MainWindow window(env.context, options);
+        QVERIFY(!window.startUp());
+        QCOMPARE(env.prompter.lastText(), QStringLiteral("请正确选择《工作目录》"));
+        QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示"));
+        QVERIFY(!window.residentWindow());
+    }  // the program object goes as at the end of main()
     QVERIFY(QDir(env.tw.programDir()).isEmpty());
-    QVERIFY(!window.residentWindow());
+
+    // The next start asks again.
+    MainWindow next(env.context, options);
+    QVERIFY(!next.startUp());
+    QCOMPARE(asked, 2);
+}
+
+void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun_data() {
+    QTest::addColumn<QByteArray>("config");
+    const auto gbk = [](const QString& text) {
+        QStringEncoder enc("GB18030");
+        return QByteArray(enc.encode(text));
+    };
+    QString areas;
+    for (const char* area : {"我的工具", "班级管理", "备课管理", "个人资源", "系统设置"})
+        areas += QStringLiteral("%1_目录=%1\r\n").arg(QString::fromUtf8(area));
+    QTest::newRow("outline keys only")
+        << gbk(QStringLiteral("[退出时选中的书]\r\n第几本书=-1\r\n[退出时选中的章]\r\n第几章=-1\r\n"
+                              "[退出时选中的节]\r\n第几节=-1\r\n"));
+    QTest::newRow("garbage") << QByteArray("\x89PNG\r\n\x1a\n\0\0\xff\xfe[\xe7=\x01", 16);
+    QTest::newRow("relative areas") << gbk(QStringLiteral("[目录]\r\n") + areas);
+    const QString absolute =
+        QStringLiteral("[目录]\r\n") +
+        QString(areas).replace(QStringLiteral("目录="), QStringLiteral("目录=/srv/zevrin/"));
+    QTest::newRow("UTF-8") << absolute.toUtf8();
+    QByteArray utf16("\xff\xfe", 2);
+    for (QChar c : absolute) utf16.append(char(c.unicode() & 0xff)).append(char(c.unicode() >> 8));
+    QTest::newRow("UTF-16") << utf16;
+}
+
+void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun() {
+    QFETCH(QByteArray, config);
+    Env env;
+    QVERIFY(QDir().mkpath(env.tw.programDir()));
+    QFile file(env.workspace.configFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(config);
+    file.close();
+
+    int asked = 0;
+    MainWindow::Options options = env.options();
+    const auto save = options.runWorkFolderWindow;
+    options.runWorkFolderWindow = [&asked, save](WorkFolderWindow& window) {
+        ++asked;
+        return save(window);
+    };
+    {
+        MainWindow window(env.context, options);
+        QVERIFY(window.startUp());
+        QCOMPARE(asked, 1);
+        QCOMPARE(env.workspace.toolsArea(), env.tw.workDir() + QStringLiteral("/我的工具"));
+        QVERIFY(QFileInfo(env.workspace.toolsArea() + QStringLiteral("/常用")).isDir());
+        window.exitProgram();
+    }
+    // Healed: the next start runs without asking.
+    MainWindow next(env.context, options);
+    QVERIFY(next.startUp());
+    QCOMPARE(asked, 1);
+    QCOMPARE(env.workspace.settingsArea(), env.tw.workDir() + QStringLiteral("/系统设置"));
 }
 
 void MainWindowTest::workFolderWindowControls() {
@@ -202,10 +286,37 @@ void MainWindowTest::pagesReachTheStatusBarAndHideTheWindow() {
     env.setUpWorkspace();
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
-    emit window.page(MainWindow::PageClass)->statusText(2, QStringLiteral("共 3 项"));
+    emit window.page(MainWindow::PageTools)->statusText(2, QStringLiteral("共 3 项"));
     QCOMPARE(window.statusPart(2)->text(), QStringLiteral("共 3 项"));
     emit window.page(MainWindow::PageTools)->hideMainWindowRequested();
     QVERIFY(!window.isVisible());
+}
+
+void MainWindowTest::statusBarBelongsToTheShownPage() {
+    Env env;
+    env.setUpWorkspace();
+    env.shell.desktop = env.tw.root() + QStringLiteral("/desktop");
+    QVERIFY(QDir().mkpath(env.shell.desktop));
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    emit window.page(MainWindow::PageTools)->statusText(0, QStringLiteral("常用/A.txt"));
+    QCOMPARE(window.statusPart(0)->text(), QStringLiteral("常用/A.txt"));
+    window.navigation()->setCurrentIndex(MainWindow::PageClass);
+    QCOMPARE(window.statusPart(0)->text(), QString());
+
+    // The roster export proposes the list's name on the desktop and tells where it went.
+    const QString target = env.shell.desktop + QStringLiteral("/2024上期花名册.xlsx");
+    env.prompter.saveFiles.enqueue(target);
+    window.findChild<QPushButton*>(QStringLiteral("班级管理_花名册_超级按钮_导出花名册"))->click();
+    QCOMPARE(env.prompter.saveProposals, QStringList{target});
+    env.workbooks.waitForIdle();
+    QCoreApplication::processEvents();
+    QVERIFY(QFileInfo::exists(target));
+    QCOMPARE(window.statusPart(0)->text(),
+             QStringLiteral("已导出到 ") + QDir::toNativeSeparators(target));
+
+    window.navigation()->setCurrentIndex(MainWindow::PageTools);
+    QCOMPARE(window.statusPart(0)->text(), QStringLiteral("常用/A.txt"));
 }
 
 void MainWindowTest::closeBoxHides() {
@@ -268,12 +379,13 @@ void MainWindowTest::residentWindowClosedAndReopened() {
     QVERIFY(window.startUp());
     auto* show = window.findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
 
-    // A hidden (not closed) resident window is not "reopened" by the button.
+    // Hidden by its close box, the same window comes back.
     ResidentWindow* first = window.residentWindow();
     first->close();
+    QVERIFY(!first->isVisible());
     show->click();
     QCOMPARE(window.residentWindow(), first);
-    QVERIFY(!first->isVisible());
+    QVERIFY(first->isVisible());
 
     trayItem(window, QStringLiteral("关闭课表窗口"))->trigger();
     QVERIFY(!window.residentWindow());
@@ -290,6 +402,72 @@ void MainWindowTest::residentWindowClosedAndReopened() {
     QCOMPARE(second->tabs()->currentIndex(), 0);
     show->click();  // a second press does nothing
     QCOMPARE(window.residentWindow(), second);
+}
+
+void MainWindowTest::showingTheMainWindowKeepsTheFocus_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("tray menu") << "显示程序";
+    QTest::newRow("tray double click") << "double click";
+    QTest::newRow("second start") << "second start";
+}
+
+void MainWindowTest::showingTheMainWindowKeepsTheFocus() {
+    QFETCH(QString, how);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    ResidentWindow* resident = window.residentWindow();
+    window.move(150, 120);
+    const QPoint where = window.pos();
+    window.toggleMainWindow(true);
+    resident->close();
+    QVERIFY(!window.isVisible() && !resident->isVisible());
+
+    if (how == QLatin1String("double click"))
+        window.onTrayActivated(QSystemTrayIcon::DoubleClick);
+    else if (how == QLatin1String("second start"))
+        window.bringForward();
+    else
+        trayItem(window, how)->trigger();
+    QVERIFY(resident->isVisible());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.pos(), where);
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
+    // The resident window came back beside it, neither active nor on top of everything.
+    QTest::qWait(50);
+    QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
+    QVERIFY(!windowlayer::isAlwaysOnTop(resident));
+}
+
+void MainWindowTest::trayClicks_data() {
+    QTest::addColumn<QList<int>>("reasons");
+    QTest::addColumn<bool>("visible");  // the main window, shown at the start
+    const int click = QSystemTrayIcon::Trigger, twice = QSystemTrayIcon::DoubleClick;
+#ifdef Q_OS_WIN
+    QTest::newRow("single click") << QList<int>{click} << true;
+#else
+    QTest::newRow("single click, status-notifier tray") << QList<int>{click} << false;
+    QTest::newRow("single click after the tray reported a double click")
+        << QList<int>{click, twice, click} << false;
+#endif
+    QTest::newRow("double click") << QList<int>{click, twice} << false;
+    QTest::newRow("two double clicks") << QList<int>{click, twice, click, twice} << true;
+}
+
+void MainWindowTest::trayClicks() {
+    QFETCH(QList<int>, reasons);
+    QFETCH(bool, visible);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(window.isVisible());
+    for (int reason : reasons) window.onTrayActivated(QSystemTrayIcon::ActivationReason(reason));
+    // Past the time a double click may take.
+    QTest::qWait(QApplication::doubleClickInterval() + 200);
+    QCOMPARE(window.isVisible(), visible);
 }
 
 void MainWindowTest::exitWritesTheKeysAndDestroysTheResidentWindow() {
@@ -349,6 +527,99 @@ void MainWindowTest::restartRepairsTheWorkspace() {
              QStringLiteral("246813"));
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/作息"))).isDir());
     QVERIFY(QFileInfo(ws.program(QStringLiteral("系统设置/课表"))).isDir());
+}
+
+void MainWindowTest::residentWindowOutlivesAnOpenBox_data() {
+    QTest::addColumn<QString>("command");
+    QTest::newRow("close from the tray") << "关闭课表窗口";
+    QTest::newRow("exit") << "退出程序";
+}
+
+void MainWindowTest::residentWindowOutlivesAnOpenBox() {
+    QFETCH(QString, command);
+    Env env;
+    env.setUpWorkspace();
+    std::optional<MainWindow> window(std::in_place, env.context, env.options());
+    QVERIFY(window->startUp());
+    QPointer<ResidentPage> page = window->residentWindow()->page(ResidentWindow::Memo);
+    bool boxReturned = false;
+    bool pageAliveAfterBox = false;
+    QTimer::singleShot(0, page, [&] {
+        QPointer<QMessageBox> box =
+            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："),
+                            QStringLiteral("…"), QMessageBox::Ok, page);
+        // The tray command arrives while the box waits for its answer.
+        QTimer::singleShot(0, &*window, [&window, box, command] {
+            trayItem(*window, command)->trigger();
+            QVERIFY(!window->residentWindow() || !window->residentWindow()->isVisible());
+            if (box) box->accept();
+        });
+        box->exec();
+        boxReturned = true;
+        pageAliveAfterBox = !page.isNull();
+        delete box.data();
+    });
+    // A program's own event loop, as under main(): the box's loop runs inside it.
+    connect(page, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
+    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(boxReturned);
+    QVERIFY(pageAliveAfterBox);
+    window.reset();  // the end of main()
+    QVERIFY(page.isNull());  // gone once the box's code had returned
+    if (command == QLatin1String("退出程序"))
+        QCOMPARE(profile::read(env.workspace.configFile(), QStringLiteral("退出时选中的书"),
+                               QStringLiteral("第几本书")),
+                 QStringLiteral("-1"));
+}
+
+void MainWindowTest::exitWritesQueuedExportsOrNamesThem_data() {
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("finished before the end") << 20000 << true;
+    QTest::newRow("running job too slow") << 100 << false;
+}
+
+void MainWindowTest::exitWritesQueuedExportsOrNamesThem() {
+    QFETCH(int, waitMs);
+    QFETCH(bool, written);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow::Options options = env.options();
+    options.exitWaitMs = waitMs;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+
+    // A running job that takes a while, and two exports queued behind it.
+    std::atomic<bool> release{false};
+    env.workbooks.submit<int>(
+        &window,
+        [&release] {
+            while (!release) QThread::msleep(5);
+            return 0;
+        },
+        [](int) {});
+    const QStringList paths = {env.tw.file(QStringLiteral("out/花名册.xlsx")),
+                               env.tw.file(QStringLiteral("out/请假.xlsx"))};
+    for (const QString& path : paths)
+        listexport::write(
+            env.context, &window, path,
+            {QStringLiteral("标题"), {QStringLiteral("姓名")}, {{QStringLiteral("张三")}}});
+    std::thread releaser;
+    if (written)
+        releaser = std::thread([&release] {
+            QThread::msleep(200);
+            release = true;
+        });
+
+    trayItem(window, QStringLiteral("退出程序"))->trigger();
+    if (releaser.joinable()) releaser.join();
+    release = true;
+    for (const QString& path : paths) {
+        QCOMPARE(QFileInfo::exists(path), written);
+        QCOMPARE(env.prompter.lastText().contains(QDir::toNativeSeparators(path)), !written);
+    }
+    if (written) QVERIFY(env.prompter.messages.isEmpty());
 }
 
 void MainWindowTest::startUpSemesterFollowsTheClock_data() {

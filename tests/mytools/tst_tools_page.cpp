@@ -113,6 +113,7 @@ private slots:
         m_prompter.inputs.clear();
         m_shell.opened.clear();
         m_shell.explored.clear();
+        m_shell.hasProgram = true;
         m_page = std::make_unique<ToolsPage>(*m_ctx, m_state);
         m_page->resize(700, 500);
     }
@@ -414,6 +415,19 @@ private slots:
         QFile f(tab() + "/report.docx");
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), QByteArray("new"));
+    }
+
+    void openingWithoutAProgramSaysSo() {
+        m_page->startUp();
+        addInOrder({"A.xyz"});
+        m_shell.hasProgram = false;
+        QSignalSpy hide(m_page.get(), &ToolsPage::hideMainWindowRequested);
+        select(0);
+        m_page->openItem();
+        QCOMPARE(m_prompter.lastText(), QStringLiteral("没有可以打开《A.xyz》的程序"));
+        QCOMPARE(hide.count(), 0);  // the main window stays
+        m_page->openTabFolder();
+        QCOMPARE(m_prompter.lastText(), QStringLiteral("没有可以打开《常用》的程序"));
     }
 
     void rowOperations() {

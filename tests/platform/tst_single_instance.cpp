@@ -1,9 +1,15 @@
 // One instance per user: a second start brings the first forward and ends with 0; a lock left by a
 // crashed instance never blocks a start. The second and the crashed instance are real processes:
 // this test program started again in a helper role.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUuid>
 
@@ -21,10 +27,36 @@
 #include "workspace/WorkspaceSetup.h"
 
 namespace {
-const char* kRoleVariable = "ZEVRIN_TEST_INSTANCE_ROLE";  // "second:<key>" or "hold:<key>"
+// "second:<key>", "hold:<key>", or as another user "foreign-listen:<socket path>" and
+// "foreign-activate:<socket path>".
+const char* kRoleVariable = "ZEVRIN_TEST_INSTANCE_ROLE";
+constexpr uid_t kNobody = 65534;
+
+// Another local user: listens on a socket anybody may open, or knocks on one.
+int foreignRole(const QString& role) {
+    const QString path = role.section(u':', 1);
+    if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 6;
+    if (role.startsWith(QStringLiteral("foreign-listen:"))) {
+        QLocalServer server;
+        server.setSocketOptions(QLocalServer::WorldAccessOption);
+        if (!server.listen(path)) return 7;
+        std::printf("listening\n");
+        std::fflush(stdout);
+        QTest::qWait(60000);  // until killed
+        return 0;
+    }
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(2000)) return 5;
+    socket.write("activate\n");
+    socket.waitForBytesWritten(1000);
+    socket.waitForDisconnected(1000);
+    return 0;
+}
 
 // A start of the program as far as the instance check: 0 when it handed over to a running one.
 int helperRole(const QString& role) {
+    if (role.startsWith(QStringLiteral("foreign-"))) return foreignRole(role);
     const QString key = role.section(u':', 1);
     SingleInstance instance(key);
     if (role.startsWith(QStringLiteral("second:"))) return instance.claim() ? 3 : 0;
@@ -55,7 +87,37 @@ private slots:
     void secondStartBringsTheFirstForwardAndEnds();
     void lockOfACrashedInstanceIsTakenOver();
     void aRunningInstanceKeepsItsLockForever();
+    void lockAndSocketStayInAPrivateFolder_data();
+    void lockAndSocketStayInAPrivateFolder();
+    void anotherUsersPeerIsIgnored();
 };
+
+namespace {
+bool isPrivate(const QString& folder) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
+           st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
+}
+
+// Sets an environment variable for the scope of a test ("" removes it).
+struct EnvOverride {
+    QByteArray name, old;
+    bool had;
+    EnvOverride(const char* n, const QString& value)
+        : name(n), old(qgetenv(n)), had(qEnvironmentVariableIsSet(n)) {
+        if (value.isEmpty())
+            qunsetenv(n);
+        else
+            qputenv(n, QFile::encodeName(value));
+    }
+    ~EnvOverride() {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+};
+}  // namespace
 
 void SingleInstanceTest::secondStartBringsTheFirstForwardAndEnds() {
     TestContext env;
@@ -122,6 +184,89 @@ void SingleInstanceTest::aRunningInstanceKeepsItsLockForever() {
     QCOMPARE(runHelper(QStringLiteral("second:") + key, second), 0);
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 0);  // handed over, did not take the lock
+}
+
+void SingleInstanceTest::lockAndSocketStayInAPrivateFolder_data() {
+    QTest::addColumn<QString>("runtime");  // "unset", "shared" (mode 0777), "private" (0700)
+    QTest::addColumn<bool>("nameTaken");   // another user made the program's folder in /tmp first
+    QTest::newRow("no runtime folder") << "unset" << false;
+    QTest::newRow("shared runtime folder") << "shared" << false;
+    QTest::newRow("private runtime folder") << "private" << false;
+    QTest::newRow("temporary name taken") << "unset" << true;
+}
+
+void SingleInstanceTest::lockAndSocketStayInAPrivateFolder() {
+    QFETCH(QString, runtime);
+    QFETCH(bool, nameTaken);
+    if (nameTaken && ::geteuid() != 0) QSKIP("making a folder owned by another user needs root");
+    QTemporaryDir root;
+    const QString tmp = root.path() + QStringLiteral("/tmp");
+    const QString runtimeDir = root.path() + QStringLiteral("/run");
+    QVERIFY(QDir().mkpath(tmp) && QDir().mkpath(runtimeDir));
+    QVERIFY(::chmod(QFile::encodeName(tmp).constData(), 01777) == 0);
+    QVERIFY(::chmod(QFile::encodeName(runtimeDir).constData(),
+                    runtime == QLatin1String("private") ? 0700 : 0777) == 0);
+    if (nameTaken) {
+        const QString taken = tmp + QStringLiteral("/zevrin2.1-") + QString::number(::geteuid());
+        QVERIFY(QDir().mkpath(taken));
+        QVERIFY(::chown(QFile::encodeName(taken).constData(), kNobody, kNobody) == 0);
+        QVERIFY(::chmod(QFile::encodeName(taken).constData(), 0777) == 0);
+    }
+    EnvOverride tmpEnv("TMPDIR", tmp);
+    EnvOverride cacheEnv("XDG_CACHE_HOME", root.path() + QStringLiteral("/cache"));
+    EnvOverride runtimeEnv("XDG_RUNTIME_DIR",
+                           runtime == QLatin1String("unset") ? QString() : runtimeDir);
+
+    SingleInstance instance(uniqueKey());
+    QVERIFY(instance.claim());
+    const QString folder = QFileInfo(instance.lockFilePath()).absolutePath();
+    QCOMPARE(QFileInfo(instance.serverName()).absolutePath(), folder);
+    QVERIFY2(isPrivate(folder), qPrintable(folder));
+    QVERIFY(QFileInfo::exists(instance.serverName()));
+    if (runtime == QLatin1String("private")) QCOMPARE(folder, runtimeDir);
+}
+
+void SingleInstanceTest::anotherUsersPeerIsIgnored() {
+    if (::geteuid() != 0) QSKIP("running a helper as another user needs root");
+    QTemporaryDir dir;
+    QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
+
+    // Another user's listener is never taken for a running instance.
+    const QString foreignPath = dir.path() + QStringLiteral("/foreign.socket");
+    QProcess listener;
+    QCOMPARE(runHelper(QStringLiteral("foreign-listen:") + foreignPath, listener), 0);
+    QVERIFY(listener.waitForReadyRead(10000));
+    QCOMPARE(listener.readAllStandardOutput().trimmed(), QByteArray("listening"));
+    QLocalSocket socket;
+    socket.connectToServer(foreignPath);
+    QVERIFY(socket.waitForConnected(2000));
+    QVERIFY(!SingleInstance::peerIsSameUser(socket.socketDescriptor()));
+    socket.abort();
+    listener.kill();
+    listener.waitForFinished(10000);
+
+    // A running instance does not come forward when another user knocks, even on a socket that
+    // user could open; its own user still gets an answer.
+    SingleInstance first(uniqueKey(), dir.path());
+    QVERIFY(first.claim());
+    QVERIFY(QFile::setPermissions(first.serverName(),
+                                  QFileDevice::ReadOther | QFileDevice::WriteOther |
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    bool activated = false;
+    connect(&first, &SingleInstance::activationRequested, this, [&activated] { activated = true; });
+    QProcess knock;
+    QCOMPARE(runHelper(QStringLiteral("foreign-activate:") + first.serverName(), knock), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(knock.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(knock.exitCode(), 0);  // it did get through to the socket
+    QTest::qWait(200);
+    QVERIFY(!activated);
+
+    QLocalSocket own;
+    own.connectToServer(first.serverName());
+    QVERIFY(own.waitForConnected(2000));
+    QVERIFY(SingleInstance::peerIsSameUser(own.socketDescriptor()));
+    own.write("activate\n");
+    QTRY_VERIFY(activated);
 }
 
 int main(int argc, char* argv[]) {

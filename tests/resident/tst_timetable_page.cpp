@@ -80,6 +80,9 @@ struct Env {
         fast.graceTests = 20;
         page->setUnlockWaitOptions(fast);
         page->startUp();
+        // The startup timetable comes through the workbook queue.
+        queue.waitForIdle();
+        QCoreApplication::processEvents();
         return page;
     }
 };
@@ -150,7 +153,8 @@ private slots:
     void newTimetableRefusals();
     void newTimetableKeepsTheUntrimmedName();
     void editWaitsForTheLockFileThenReloads();
-    void editScheduleRefreshesTimesButNotTheHighlight();
+    void editScheduleMovesTimesAndHighlightAtOnce();
+    void weekdayFollowsTheDate();
     void withoutWorkFolderNothingIsReadOrWritten();
     void residentWindowRunsThePage();
     void screenshot();
@@ -173,7 +177,7 @@ void TimetablePageTest::startUpShowsTheStartupTimetableAndSeason() {
     QCOMPARE(g->columnWidth(4), 60);
     QVERIFY(!g->isEnabled());
 
-    QCOMPARE(text(page.get(), 1, 1), QStringLiteral("7:0-7:40"));
+    QCOMPARE(text(page.get(), 1, 1), QStringLiteral("7:00-7:40"));
     QCOMPARE(text(page.get(), 17, 1), QStringLiteral("21:40-22:20"));
     QVERIFY(!button(page.get(), "夏季")->isEnabled());
     QVERIFY(button(page.get(), "冬季")->isEnabled());
@@ -264,7 +268,7 @@ void TimetablePageTest::seasonPersistsThroughDestructionAndCreation_data() {
                             << "7:30-8:10";
     QTest::newRow("summer again") << "夏季"
                                   << "夏季"
-                                  << "7:0-7:40";
+                                  << "7:00-7:40";
 }
 
 void TimetablePageTest::seasonPersistsThroughDestructionAndCreation() {
@@ -335,7 +339,7 @@ void TimetablePageTest::loadButtonReadsTheSelectedTimetable() {
     QVERIFY(loaded.wait(5000));
     QCOMPARE(lessonsShown(page.get()), lessonsOf(QStringLiteral("乙")));
     // The time and name columns are not touched by a load.
-    QCOMPARE(text(page.get(), 1, 1), QStringLiteral("7:0-7:40"));
+    QCOMPARE(text(page.get(), 1, 1), QStringLiteral("7:00-7:40"));
     QCOMPARE(text(page.get(), 1, 0), QStringLiteral("早读"));
 }
 
@@ -355,11 +359,13 @@ void TimetablePageTest::unreadableWorkbooksGiveOneMessageAndEmptyCells() {
     QVERIFY2(env.prompter.messages[1].text.contains(QStringLiteral("坏表.xlsx")),
              qPrintable(env.prompter.messages[1].text));
     for (const auto& m : env.prompter.messages) QCOMPARE(m.title, QStringLiteral("信息："));
-    QCOMPARE(text(page.get(), 1, 1), QStringLiteral(":-:"));
+    QCOMPARE(text(page.get(), 1, 1), QString());
     QCOMPARE(lessonsShown(page.get()), lessonsOf(QString()));
-    // With every time empty, 晚四 waits all day.
+    // With no time at all no period is marked.
     page->tick();
-    QCOMPARE(page->periodState(), (PeriodState{17, true}));
+    QCOMPARE(page->periodState(), (PeriodState{}));
+    QCOMPARE(grid(page.get())->item(17, kFriday)->background().color(), QColor(128, 224, 0));
+    QCOMPARE(grid(page.get())->item(17, 0)->background().color(), QColor(255, 255, 255));
 }
 
 void TimetablePageTest::missingScheduleComesBackAsTheEmptyTemplate() {
@@ -369,7 +375,7 @@ void TimetablePageTest::missingScheduleComesBackAsTheEmptyTemplate() {
     QVERIFY(env.prompter.messages.isEmpty());
     QVERIFY(QFileInfo(env.schedule()).isFile());
     QCOMPARE(text(page.get(), 1, 0), QStringLiteral("早读"));
-    QCOMPARE(text(page.get(), 1, 1), QStringLiteral(":-:"));
+    for (int k = 1; k <= kPeriods; ++k) QCOMPARE(text(page.get(), k, 1), QString());
 }
 
 void TimetablePageTest::newTimetableRefusals_data() {
@@ -492,7 +498,7 @@ void TimetablePageTest::editWaitsForTheLockFileThenReloads() {
     QCOMPARE(lessonsShown(page.get()), lessonsOf(QStringLiteral("丙")));
 }
 
-void TimetablePageTest::editScheduleRefreshesTimesButNotTheHighlight() {
+void TimetablePageTest::editScheduleMovesTimesAndHighlightAtOnce() {
     Env env;
     env.fill();
     env.clock.set(friday(7, 20));
@@ -509,14 +515,27 @@ void TimetablePageTest::editScheduleRefreshesTimesButNotTheHighlight() {
     button(page.get(), "修改时间")->click();
     QCOMPARE(env.shell.opened, QStringList{env.schedule()});
     QVERIFY(refreshed.wait(5000));
-    QCOMPARE(text(page.get(), 1, 1), QStringLiteral("7:30-8:0"));
-    // The highlight keeps the old times until a season is applied again.
-    page->tick();
-    QCOMPARE(page->periodState(), (PeriodState{1, false}));
-    button(page.get(), "冬季")->click();
-    button(page.get(), "夏季")->click();
-    page->tick();
+    QCOMPARE(text(page.get(), 1, 1), QStringLiteral("7:30-8:00"));
+    // 7:20 is now before 早读: marked as waiting without another tick or a season button.
     QCOMPARE(page->periodState(), (PeriodState{1, true}));
+    QCOMPARE(grid(page.get())->item(1, kFriday)->background().color(), QColor(255, 0, 0));
+}
+
+void TimetablePageTest::weekdayFollowsTheDate() {
+    Env env;
+    env.fill();
+    env.clock.set(friday(23, 59, 59));
+    auto page = env.startPage();
+    page->tick();
+    QCOMPARE(page->todayColumn(), kFriday);
+    env.clock.advance(1);  // Saturday, the program still running
+    page->tick();
+    QCOMPARE(page->todayColumn(), kFriday + 1);
+    QTableWidget* g = grid(page.get());
+    QCOMPARE(g->item(0, kFriday + 1)->background().color(), QColor(0, 0, 255));
+    QCOMPARE(g->item(5, kFriday + 1)->background().color(), QColor(128, 224, 0));
+    QVERIFY(g->item(0, kFriday)->background().color() != QColor(0, 0, 255));
+    QCOMPARE(g->item(5, kFriday)->background().color(), QColor(255, 255, 255));
 }
 
 void TimetablePageTest::withoutWorkFolderNothingIsReadOrWritten() {
@@ -552,7 +571,7 @@ void TimetablePageTest::residentWindowRunsThePage() {
         auto* page = qobject_cast<TimetablePage*>(window.page(ResidentWindow::Timetable));
         QVERIFY(page);
         QVERIFY(page->isVisible());
-        QCOMPARE(lessonsShown(page), lessonsOf(QStringLiteral("乙")));
+        QTRY_COMPARE(lessonsShown(page), lessonsOf(QStringLiteral("乙")));
         QCOMPARE(page->periodState(), (PeriodState{2, false}));
         auto* timer = window.findChild<QTimer*>(QStringLiteral("常驻窗口_课表_时钟"));
         QVERIFY(timer && timer->isActive());
@@ -582,6 +601,8 @@ void TimetablePageTest::screenshot() {
     window.startUp();
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    env.queue.waitForIdle();
+    QCoreApplication::processEvents();
     QVERIFY(window.grab().save(target));
 }
 

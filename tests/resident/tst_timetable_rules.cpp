@@ -31,7 +31,8 @@ class TimetableRulesTest : public QObject {
 private slots:
     void periodAtTime_data();
     void periodAtTime();
-    void emptyScheduleMarksLastPeriodAllDay();
+    void periodsWithoutTimesAreNeverMarked_data();
+    void periodsWithoutTimesAreNeverMarked();
 
     void timeTextAndBounds_data();
     void timeTextAndBounds();
@@ -96,10 +97,29 @@ void TimetableRulesTest::periodAtTime() {
     }
 }
 
-void TimetableRulesTest::emptyScheduleMarksLastPeriodAllDay() {
-    const PeriodBounds bounds = computeBounds(ScheduleTexts{}, Season::Summer);
-    for (int now : {0, at(7, 0), at(12, 0), at(23, 59, 59)})
-        QCOMPARE(trackPeriod(bounds, now, PeriodState{}), (PeriodState{17, true}));
+void TimetableRulesTest::periodsWithoutTimesAreNeverMarked_data() {
+    QTest::addColumn<QList<int>>("untimed");  // periods whose four cells are empty
+    QTest::addColumn<int>("now");
+    QTest::addColumn<PeriodState>("state");
+    QList<int> all;
+    for (int k = 1; k <= kPeriods; ++k) all << k;
+    QTest::newRow("empty schedule, morning") << all << at(7, 0) << PeriodState{};
+    QTest::newRow("empty schedule, night") << all << at(23, 59, 59) << PeriodState{};
+    QTest::newRow("no 晚四, late evening") << QList<int>{17} << at(23, 0) << PeriodState{16, true};
+    QTest::newRow("no 晚四, in 晚三") << QList<int>{17} << at(21, 0) << PeriodState{16, false};
+    QTest::newRow("no 早读, early morning") << QList<int>{1} << at(6, 0) << PeriodState{2, true};
+    QTest::newRow("no 午读课, after 午休") << QList<int>{7} << at(13, 35) << PeriodState{8, true};
+}
+
+void TimetableRulesTest::periodsWithoutTimesAreNeverMarked() {
+    QFETCH(QList<int>, untimed);
+    QFETCH(int, now);
+    QFETCH(PeriodState, state);
+    ScheduleTexts schedule = fixtures::scheduleTexts();
+    for (int k : untimed) schedule[k - 1] = {};
+    const PeriodBounds bounds = computeBounds(schedule, Season::Summer);
+    for (PeriodState previous : {PeriodState{}, PeriodState{9, true}})
+        QCOMPARE(trackPeriod(bounds, now, previous), state);
 }
 
 void TimetableRulesTest::timeTextAndBounds_data() {
@@ -110,14 +130,20 @@ void TimetableRulesTest::timeTextAndBounds_data() {
     QTest::addColumn<int>("end");
 
     const QStringList typed{"7", "0", "7", "40", "7", "30", "8", "10"};
-    QTest::newRow("summer, no leading zeros")
-        << typed << false << "7:0-7:40" << at(7, 0) << at(7, 40);
+    QTest::newRow("summer, two-digit minutes")
+        << typed << false << "7:00-7:40" << at(7, 0) << at(7, 40);
     QTest::newRow("winter columns") << typed << true << "7:30-8:10" << at(7, 30) << at(8, 10);
-    QTest::newRow("shown exactly as typed") << QStringList{"07", "05", "7", " 45", "", "", "", ""}
-                                            << false << "07:05-7: 45" << at(7, 5) << at(7, 45);
-    QTest::newRow("empty cells") << QStringList(8) << false << ":-:" << 0 << 0;
+    QTest::newRow("a minute below ten") << QStringList{"22", "5", "22", "40", "", "", "", ""}
+                                        << false << "22:05-22:40" << at(22, 5) << at(22, 40);
+    QTest::newRow("leading zeros and blanks as typed")
+        << QStringList{"07", "05", "7", " 45", "", "", "", ""} << false << "7:05-7:45" << at(7, 5)
+        << at(7, 45);
+    QTest::newRow("stored as real numbers") << QStringList{"8.0", "0", "8", "45.0", "", "", "", ""}
+                                            << false << "8:00-8:45" << at(8, 0) << at(8, 45);
+    QTest::newRow("empty cells") << QStringList(8) << false << "" << 0 << 0;
     QTest::newRow("text that is no number counts as 0")
-        << QStringList{"七", "0", "8", "x", "", "", "", ""} << false << "七:0-8:x" << 0 << at(8, 0);
+        << QStringList{"七", "0", "8", "x", "", "", "", ""} << false << "七:00-8:x" << 0
+        << at(8, 0);
 }
 
 void TimetableRulesTest::timeTextAndBounds() {
@@ -213,6 +239,11 @@ void TimetableRulesTest::cellStyles_data() {
                                   << CellStyle{std::nullopt, kBlack, std::nullopt};
     QTest::newRow("other period name") << running << 4 << 0 << plain;
     QTest::newRow("elsewhere") << running << 10 << 8 << plain;
+    // No period marked: only today's column.
+    QTest::newRow("nothing marked, name") << PeriodState{} << 3 << 0 << plain;
+    QTest::newRow("nothing marked, corner")
+        << PeriodState{} << 0 << 0 << CellStyle{std::nullopt, kBlack, std::nullopt};
+    QTest::newRow("nothing marked, today") << PeriodState{} << 3 << today << green;
 }
 
 void TimetableRulesTest::cellStyles() {

@@ -22,7 +22,8 @@ QString TestPrompter::openFile(const QString&, const QString&, const QString&) {
     return openFiles.isEmpty() ? QString() : openFiles.dequeue();
 }
 
-QString TestPrompter::saveFile(const QString&, const QString&, const QString&) {
+QString TestPrompter::saveFile(const QString&, const QString& folder, const QString&) {
+    saveProposals << folder;
     return saveFiles.isEmpty() ? QString() : saveFiles.dequeue();
 }
 

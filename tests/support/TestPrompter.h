@@ -19,6 +19,7 @@ public:
     };
     QList<Shown> messages;
     QStringList inputTitles;
+    QStringList saveProposals;  // the folder or file each save dialog started with
 
     QQueue<Answer> answers;
     QQueue<std::optional<QString>> inputs;

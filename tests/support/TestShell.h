@@ -12,14 +12,15 @@ public:
     QString clipboard;
     QString desktop;
     QString startup;
+    bool hasProgram = true;  // false: no program can open anything (the calls still record)
 
     bool open(const QString& path) override {
         opened << path;
-        return true;
+        return hasProgram;
     }
     bool explore(const QString& folder) override {
         explored << folder;
-        return true;
+        return hasProgram;
     }
     QString desktopFolder() const override { return desktop; }
     QString startupFolder() const override { return startup; }

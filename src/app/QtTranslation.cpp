@@ -1,0 +1,14 @@
+#include "app/QtTranslation.h"
+
+#include <QCoreApplication>
+#include <QTranslator>
+
+bool installQtChineseTranslation(QCoreApplication& app) {
+    auto* translator = new QTranslator(&app);
+    if (!translator->load(QStringLiteral(":/translations/qtbase_zh_CN.qm")) ||
+        !QCoreApplication::installTranslator(translator)) {
+        delete translator;
+        return false;
+    }
+    return true;
+}
