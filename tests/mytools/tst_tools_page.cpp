@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -389,7 +390,9 @@ private slots:
         QVERIFY(removed.count() > 0 || removed.wait(5000));
         QVERIFY(m_prompter.messages.isEmpty());
         QVERIFY(!QFileInfo::exists(tab() + "/a.txt"));
-        QCOMPARE(QFile(m_home.path() + "/Trash/files/a.txt").exists(), true);
+        // In the test's own trash where the system puts it there (the home trash on this disk).
+        if (QStorageInfo(tab()).rootPath() == QStorageInfo(QDir::homePath()).rootPath())
+            QVERIFY(QFile::exists(m_home.path() + "/Trash/files/a.txt"));
         QCOMPARE(shown(), QStringList({"b"}));
 
         m_page->setTrash([](const QString&) { return false; });
