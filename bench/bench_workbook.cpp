@@ -1,8 +1,10 @@
-// Figures of the workbook layer: a roster-sized list exported, and that workbook read back.
+// Figures of the workbook layer: a roster-sized list exported, and that workbook read back;
+// xlsx_nested_27mb_refuse_ms: a 27 MB worksheet of nothing but nested tags refused.
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
+#include "../tests/workbook/PackageKit.h"
 #include "workbook/Workbook.h"
 
 namespace {
@@ -58,6 +60,19 @@ void xlsx_read_1000x15_ms(benchmark::State& state) {
     }
 }
 BENCHMARK(xlsx_read_1000x15_ms)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void xlsx_nested_27mb_refuse_ms(benchmark::State& state) {
+    kit::Entries entries = kit::workbookEntries(QString());
+    QByteArray& sheet = entries[3].second;
+    sheet.replace("<sheetData></sheetData>", "<sheetData>" + QByteArray("<x>").repeated(9'000'000));
+    const QByteArray bytes = kit::zip(entries);
+    entries.clear();
+    for (auto _ : state) {
+        const workbook::ReadResult r = workbook::readXlsxData(bytes, QStringLiteral("嵌套.xlsx"));
+        if (r.ok()) state.SkipWithError("nested tags were read");
+    }
+}
+BENCHMARK(xlsx_nested_27mb_refuse_ms)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/FsHelpers.h"
 #include "base/Semester.h"
@@ -185,12 +187,27 @@ void ClassPage::setRosterColumns() {
 }
 
 void ClassPage::fillList(const QList<QStringList>& rows) {
-    ++m_listGeneration;
     m_list->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(rows.size());
     for (const QStringList& row : rows) items << new QTreeWidgetItem(row);
     m_list->addTopLevelItems(items);
+    fitRosterColumns(rows);
+}
+
+void ClassPage::fitRosterColumns(const QList<QStringList>& rows) {
+    // What the cell needs beside its text: the item margins on both sides and the header's sort
+    // space. Measured with the fonts this desktop gives the list and its header.
+    const QFontMetrics header(m_list->header()->font());
+    const QFontMetrics cells(m_list->font());
+    const int margin =
+        2 * (m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1) + 12;
+    for (int c = 0; c < kFieldCount && c < m_list->columnCount(); ++c) {
+        int content = header.horizontalAdvance(titles()[c]) + margin;
+        for (const QStringList& row : rows)
+            content = std::max(content, cells.horizontalAdvance(row.value(c)) + margin);
+        m_list->setColumnWidth(c, fittedColumnWidth(columnWidths()[c], content));
+    }
 }
 
 void ClassPage::showRoster() {
@@ -281,41 +298,43 @@ void ClassPage::importRoster() {
 
     const QString s = semester();
     const QString table = m_ctx.workspace.rosterTable(s);
-    const quint64 generation = m_listGeneration;
     m_import->setEnabled(false);
     m_ctx.workbooks.submit<ImportSheet>(
         this, [path] { return readImport(path); },
-        [this, s, table, generation](ImportSheet sheet) {
+        [this, s, table](ImportSheet sheet) {
             m_import->setEnabled(true);
+            // After a refusal the teacher sees the roster that is still there.
+            auto refuse = [this, s](const QString& message) {
+                m_ctx.prompter.message(message);
+                if (semester() == s) showRoster();
+            };
             if (!sheet.readOk()) {
-                m_ctx.prompter.message(
-                    QStringLiteral("花名册没有导入，原有名单未改动：\n%1").arg(sheet.readError));
+                refuse(QStringLiteral("花名册没有导入，原有名单未改动：\n%1").arg(sheet.readError));
                 return;
             }
-            // Show the sheet unless the list moved on (another semester, a change) meanwhile.
-            const bool showSheet = generation == m_listGeneration && semester() == s;
-            if (showSheet) {
-                const int count = int(sheet.headers.size());
-                m_list->clear();
-                m_list->setColumnCount(count);
-                m_list->setHeaderLabels(sheet.headers);
-                if (count > 0) {
-                    const int width = (m_list->width() - 30) / count;
-                    for (int c = 0; c < count; ++c) m_list->setColumnWidth(c, width);
-                }
-                if (sheet.headerOk) fillList(sheet.rows);
-            }
             if (!sheet.headerOk) {
-                m_ctx.prompter.message(kWrongWorkbook);
+                refuse(kWrongWorkbook);
+                return;
+            }
+            if (!sheet.refusal.isEmpty()) {
+                refuse(sheet.refusal);
                 return;
             }
             if (!replaceRoster(table, sheet.records)) {
-                m_ctx.prompter.message(
-                    QStringLiteral("花名册没有导入：%1学期的花名册表无法写入，原有名单未改动。")
-                        .arg(s));
+                refuse(QStringLiteral("花名册没有导入：%1学期的花名册表无法写入，原有名单未改动。")
+                           .arg(s));
                 return;
             }
-            if (!showSheet && semester() == s) showRoster();
+            // The list shows what was stored, numbered as the workbook numbered it.
+            if (semester() == s) {
+                const QList<Record> records = load(table);
+                if (s == m_state.startupSemester) m_state.currentSemesterNames = names(records);
+                setRosterColumns();
+                fillList(listRows(records, Numbering::Stored));
+            }
+            emit statusText(0, QStringLiteral("已导入 %1 名学生到%2学期的花名册")
+                                   .arg(sheet.records.size())
+                                   .arg(s));
             emit rosterChanged();
         });
 }

@@ -46,6 +46,8 @@ private:
     QWidget* buildLeaveTab();
     void setRosterColumns();
     void fillList(const QList<QStringList>& rows);
+    // Widens the roster's columns to their titles and values (never below the set widths).
+    void fitRosterColumns(const QList<QStringList>& rows);
     void selectRow(int row);
     int selectedRow() const;
     QString tablePath() const;
@@ -66,7 +68,4 @@ private:
     QPushButton* m_import = nullptr;
     QWidget* m_leaveTab = nullptr;
     QComboBox* m_leaveSemesters = nullptr;
-    // Bumped whenever the list is rebuilt, so a background import does not overwrite a list that
-    // changed while the workbook was read.
-    quint64 m_listGeneration = 0;
 };

@@ -258,7 +258,8 @@ bool RecordEditor::eventFilter(QObject* watched, QEvent* event) {
 
 void RecordEditor::addStudent() {
     const QStringList boxes = texts();
-    const QString message = saveCheck(boxes, EditMode::Add);
+    QString message = saveCheck(boxes, EditMode::Add);
+    if (message.isEmpty()) message = fitCheck(recordFromBoxes(0, boxes));
     if (!message.isEmpty()) {
         m_ctx.prompter.message(message);
         return;
@@ -274,7 +275,8 @@ void RecordEditor::addStudent() {
 
 void RecordEditor::modifyStudent() {
     const QStringList boxes = texts();
-    const QString message = saveCheck(boxes, EditMode::Modify);
+    QString message = saveCheck(boxes, EditMode::Modify);
+    if (message.isEmpty()) message = fitCheck(recordFromBoxes(0, boxes));
     if (!message.isEmpty()) {
         m_ctx.prompter.message(message);
         return;

@@ -8,24 +8,35 @@
 #include "workbook/Workbook.h"
 
 // Import of a filled roster template: sheet 1, the fifteen titles in row 1, one student per row
-// from row 2. The whole sheet is read and checked before anything is written, so a damaged or
-// foreign workbook leaves the semester's roster as it was.
+// from row 2. The program's own export is taken too: its title in row 1, the column titles in
+// row 2, the students from row 3. The sheet is read and checked before anything is written, so a
+// damaged, foreign or over-long workbook leaves the semester's roster as it was.
 namespace roster {
 
 inline constexpr int kMaxImportRows = 1000;
 inline const QString kWrongWorkbook =
     QStringLiteral("请用先下载导入模板！填写完整后导入！本次导入失败！！！");
+inline const QString kNoStudents =
+    QStringLiteral("工作表中没有学生（标题下一行的A列是空的），本次导入失败，原有名单未改动。");
+
+// How much of a workbook the import reads: the title and header rows, the student rows and one
+// column past the titles (a sixteenth title makes the header wrong).
+workbook::ReadLimits importLimits();
 
 struct ImportSheet {
-    QString readError;        // the workbook could not be read; nothing else is filled
-    QStringList headers;      // row 1 up to the first blank cell, as read
-    QList<QStringList> rows;  // sheet rows 2.. as the list shows them (one text per header)
-    bool headerOk = false;    // headers are exactly the roster's fifteen titles
-    QList<Record> records;    // what replaces the roster (only when headerOk)
+    QString readError;      // the workbook could not be read; nothing else is filled
+    QStringList headers;    // the header row up to the first blank cell, as read
+    bool headerOk = false;  // headers are exactly the roster's fifteen titles
+    int headerRow = 1;      // 1 for the template, 2 for the program's own export
+    // Why the checked rows cannot be stored (a value longer than its field, no student at all);
+    // empty when `records` may replace the roster.
+    QString refusal;
+    QList<Record> records;  // what replaces the roster (only when headerOk and no refusal)
     bool readOk() const { return readError.isEmpty(); }
+    bool ok() const { return readOk() && headerOk && refusal.isEmpty(); }
 };
 
-// The header, the shown rows and the records of an already read sheet.
+// The header and the records of an already read sheet.
 ImportSheet checkSheet(const workbook::Grid& grid);
 // Reads the workbook and checks it. Safe to run on a worker thread: it touches no table.
 ImportSheet readImport(const QString& path);

@@ -1,9 +1,11 @@
 #include "classes/RosterRules.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "base/DateText.h"
 #include "base/GbkText.h"
+#include "store/FieldFit.h"
 #include "store/Store.h"
 #include "workspace/Workspace.h"
 
@@ -84,6 +86,16 @@ Record recordFromBoxes(int number, const QStringList& boxes) {
     for (int field = Name; field < kFieldCount; ++field)
         record << storedValue(field, boxes.value(field));
     return record;
+}
+
+QString fitCheck(const Record& record) {
+    QString message;
+    fieldfit::firstOverLimit(schemas::roster(), record, &message);
+    return message;
+}
+
+int fittedColumnWidth(int setWidth, int contentWidth, int cap) {
+    return std::max(setWidth, std::min(contentWidth, cap));
 }
 
 int toInteger(const QString& text) {

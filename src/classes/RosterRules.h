@@ -73,6 +73,15 @@ QString saveCheck(const QStringList& boxes, EditMode mode);
 QString storedValue(int field, const QString& text);
 // A full record from the editor's boxes with `number` as 序号.
 Record recordFromBoxes(int number, const QStringList& boxes);
+// Empty when every value of the record fits its field; else the message naming the first field
+// that does not and its limit (nothing is ever cut to fit).
+QString fitCheck(const Record& record);
+
+// The list's width for a column whose set width is `setWidth` and whose title and widest value
+// need `contentWidth` pixels: never below the set width, wide enough for the content up to `cap`
+// (a long remark does not push every other column off the screen).
+inline constexpr int kMaxColumnWidth = 360;
+int fittedColumnWidth(int setWidth, int contentWidth, int cap = kMaxColumnWidth);
 
 // Text to integer the lenient way: leading blanks, an optional sign and the digits that follow;
 // text that does not start with a number gives 0 ("12abc" gives 12, "3.7" gives 3).

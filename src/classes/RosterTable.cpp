@@ -14,10 +14,38 @@ bool ensureTable(const QString& path) {
     return Table::create(path, schemas::roster());
 }
 
+namespace {
+// Tables made before 姓名, 父亲 and 母亲 held 20 bytes keep their 8 until widened here; only the
+// limits change, never a stored value.
+bool widenToSchema(Table& table) {
+    const Schema& wanted = schemas::roster();
+    const Schema have = table.schema();
+    for (int i = 0; i < wanted.size() && i < have.size(); ++i) {
+        if (have[i].type != FieldType::Text || have[i].name != wanted[i].name ||
+            have[i].maxLength >= wanted[i].maxLength)
+            continue;
+        if (!table.widenText(i, wanted[i].maxLength)) return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<Table> openForWriting(const QString& path) {
+    if (!ensureTable(path)) return nullptr;
+    auto table = Table::open(path);
+    // A table whose records cannot be read is written to by nobody.
+    if (!table || !table->readable() || !widenToSchema(*table)) return nullptr;
+    return table;
+}
+
 std::optional<QList<Record>> load(const QString& path) {
     if (!QFileInfo::exists(path)) return QList<Record>{};
     const auto table = Table::open(path);
-    return table ? table->readAll() : std::nullopt;
+    if (!table || !table->readable()) return std::nullopt;
+    // Widened as soon as the roster is shown; a table that cannot be written is still listed.
+    widenToSchema(*table);
+    return table->readAll();
+}
 }
 
 std::optional<QStringList> studentBoxes(const QString& path, int record) {
@@ -32,17 +60,15 @@ std::optional<QStringList> studentBoxes(const QString& path, int record) {
 }
 
 int addStudent(const QString& path, const QStringList& boxes) {
-    if (!ensureTable(path)) return -1;
-    const auto table = Table::open(path);
-    if (!table || !table->readable()) return -1;
+    const auto table = openForWriting(path);
+    if (!table) return -1;
     const int n = table->count();
     return table->append(recordFromBoxes(n + 1, boxes)) ? n : -1;
 }
 
 bool modifyStudent(const QString& path, int row, const QStringList& boxes) {
     if (row < 0) return false;
-    if (!ensureTable(path)) return false;
-    const auto table = Table::open(path);
+    const auto table = openForWriting(path);
     if (!table || row + 1 > table->count()) return false;
     return table->writeRecord(row + 1, recordFromBoxes(toInteger(boxes.value(Number)), boxes));
 }

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 #include "store/Store.h"
@@ -13,8 +14,13 @@ namespace roster {
 
 // Creates the table (and its folder) when the file is missing.
 bool ensureTable(const QString& path);
+// The table, made when missing, ready for a write: fields that a table made by an earlier version
+// holds narrower than the roster schema are widened first (no value changes). Null on failure,
+// also when the table's records cannot be read.
+std::unique_ptr<Table> openForWriting(const QString& path);
 // Every record in table order; none when the table is missing, std::nullopt when it is there and
-// cannot be opened or read.
+// cannot be opened or read. A table made with narrower name fields is widened on the way (as
+// openForWriting does).
 std::optional<QList<Record>> load(const QString& path);
 // The fifteen field texts of record `record` (1-based), or nothing when there is no such record.
 std::optional<QStringList> studentBoxes(const QString& path, int record);

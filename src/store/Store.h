@@ -95,6 +95,10 @@ public:
     // (positions as before the call; those without a record are skipped and make it false)
     bool clear();
     bool swap(int a, int b);  // exchange two records' values
+    // Lets text field `field` (0-based) hold up to maxLength bytes; a field never narrows, and the
+    // stored values stay as they are. For tables made before their schema widened a field. False
+    // when the field is not text, the length is out of range or the table cannot be written.
+    bool widenText(int field, int maxLength);
 
     // Protects the table with a password (empty: no protection). Re-encrypts every value in one
     // transaction; from then on open() needs the new password.

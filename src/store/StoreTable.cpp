@@ -266,6 +266,26 @@ bool Table::removeMany(QList<int> records) {
     return allInRange;
 }
 
+bool Table::widenText(int field, int maxLength) {
+    if (field < 0 || field >= d->schema.size()) return false;
+    const Field& f = d->schema.at(field);
+    if (f.type != FieldType::Text || maxLength > kMaxTextBytes) return false;
+    if (maxLength <= f.maxLength) return true;
+    Impl::WriteTransaction t(*d, false);
+    if (!t.ok()) return false;
+    Statement st(d->db, "UPDATE fields SET max_length=? WHERE pos=? AND type=?");
+    if (!st.ok() || sqlite3_bind_int(st.get(), 1, maxLength) != SQLITE_OK ||
+        sqlite3_bind_int(st.get(), 2, field + 1) != SQLITE_OK ||
+        sqlite3_bind_int(st.get(), 3, int(FieldType::Text)) != SQLITE_OK ||
+        st.step() != SQLITE_DONE || sqlite3_changes(d->db) != 1 || !t.commit()) {
+        d->warn("widenText");
+        return false;
+    }
+    d->schema[field].maxLength = maxLength;
+    d->loaded = false;  // values in memory were cut to the old limit
+    return true;
+}
+
 bool Table::swap(int a, int b) {
     Impl::WriteTransaction t(*d, true);
     if (!t.ok() || !d->inRange(a) || !d->inRange(b)) return false;

@@ -114,7 +114,29 @@ QString numberText(double value) {
 
     std::string out;
     if (value < 0) out.push_back('-');
-    if (exponent >= 21 || exponent < -9) {
+    if (exponent >= 15) {
+        // Beyond fifteen integer digits a double no longer holds every digit: the general format
+        // of a spreadsheet shows six significant digits and the exponent.
+        char six[32];
+        const auto r6 = std::to_chars(six, six + sizeof six, std::fabs(value),
+                                      std::chars_format::scientific, 5);
+        const char* e6 =
+            std::find(static_cast<const char*>(six), static_cast<const char*>(r6.ptr), 'e');
+        std::string mantissa(static_cast<const char*>(six), e6);
+        while (!mantissa.empty() && mantissa.back() == '0') mantissa.pop_back();
+        if (!mantissa.empty() && mantissa.back() == '.') mantissa.pop_back();
+        int exp6 = 0;
+        if (e6 < r6.ptr) {
+            const char* x = e6 + 1;
+            if (x < r6.ptr && *x == '+') ++x;
+            std::from_chars(x, r6.ptr, exp6);
+        }
+        out.append(mantissa);
+        out.push_back('E');
+        out.push_back(exp6 < 0 ? '-' : '+');
+        if (std::abs(exp6) < 10) out.push_back('0');
+        out.append(std::to_string(std::abs(exp6)));
+    } else if (exponent < -9) {
         out.push_back(digits[0]);
         if (nd > 1) {
             out.push_back('.');
@@ -173,7 +195,7 @@ QString writeFailure(const QString& file, const QString& reason) {
 }
 
 bool GridBuilder::add(int row, int column, QString text) {
-    if (text.isEmpty()) return true;
+    if (text.isEmpty() || row > m_limits.lastRow || column > m_limits.lastColumn) return true;
     if (qint64(m_cells.size()) >= kMaxCells) return false;
     m_cells.push_back(Cell{row, column, std::move(text)});
     return true;
@@ -208,7 +230,14 @@ bool GridBuilder::build(Grid* grid, QString* reason) {
 
 }  // namespace detail
 
-ReadResult readFirstSheet(const QString& path) {
+QString detail::missingValue(const QString& cell) {
+    return QStringLiteral(
+               "单元格 %1 "
+               "是没有保存计算结果的公式，无法得到它的值（请在电子表格程序中打开并保存后再试）")
+        .arg(cell);
+}
+
+ReadResult readFirstSheet(const QString& path, const ReadLimits& limits) {
     QFile file(path);
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -226,10 +255,10 @@ ReadResult readFirstSheet(const QString& path) {
     static const char kZip[] = "PK\x03\x04";
     static const char kOle[] = "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
     if (head.size() >= 4 && std::memcmp(head.constData(), kZip, 4) == 0) {
-        return detail::readXlsxFile(path);
+        return detail::readXlsxFile(path, limits);
     }
     if (head.size() == 8 && std::memcmp(head.constData(), kOle, 8) == 0) {
-        return detail::readXls(path);
+        return detail::readXls(path, limits);
     }
     return {{}, detail::readFailure(path, QStringLiteral("这不是 Excel 工作簿（.xlsx 或 .xls）"))};
 }

@@ -25,15 +25,28 @@ struct ReadResult {
     bool ok() const { return error.isEmpty(); }
 };
 
-// .xlsx (and .xlsm) through libzip + XML; .xls through FreeXL. Bounded in time and memory.
-// The kind is taken from the file's first bytes, not from its extension.
-ReadResult readFirstSheet(const QString& path);
-// The same for .xlsx bytes already in memory; `displayName` names them in the error text.
-ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName);
-
 // A worksheet's size limits (those of the spreadsheet applications in use).
 inline constexpr int kMaxRows = 1048576;
 inline constexpr int kMaxColumns = 16384;
+
+// How much of a sheet the caller needs. Cells below lastRow or right of lastColumn are skipped
+// and cost nothing; the .xlsx reader stops at the first row below lastRow.
+struct ReadLimits {
+    int lastRow = kMaxRows;
+    int lastColumn = kMaxColumns;
+};
+
+// .xlsx (and .xlsm) through libzip + XML; .xls (BIFF8) through our own record reader. Bounded in
+// time and memory. The kind is taken from the file's first bytes, not from its extension.
+// A formula cell gives the result the file stores with it; a number in a date or time format gives
+// the date text a spreadsheet shows. A cell whose value the file does not hold (a formula saved
+// without its result) fails the read with an error naming the file and the cell.
+ReadResult readFirstSheet(const QString& path, const ReadLimits& limits = {});
+// The same for .xlsx or .xls bytes already in memory; `displayName` names them in the error text.
+ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName,
+                        const ReadLimits& limits = {});
+ReadResult readXlsData(const QByteArray& bytes, const QString& displayName,
+                       const ReadLimits& limits = {});
 
 // "Export list to workbook": title merged over row 1 across the columns, column titles in row 2,
 // rows from row 3, every cell stored as text ("@"). A list without rows writes row 1 only (the

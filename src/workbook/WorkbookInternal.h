@@ -27,12 +27,24 @@ inline constexpr qint64 kMaxGridSlots = 8'000'000;
 inline constexpr qint64 kMaxSharedStrings = 4'000'000;
 inline constexpr qint64 kMaxXlsFileBytes = 64LL * 1024 * 1024;
 
-// The text a spreadsheet shows for a number: whole numbers without a decimal point or exponent
-// (13800138000, never 1.38E+10), others in their shortest exact decimal form, very large or very
-// small magnitudes with an exponent the way spreadsheets write it (1E+21, 1.5E-10).
+// The text a spreadsheet shows for a number in its general format: whole numbers without a decimal
+// point or exponent (13800138000, never 1.38E+10), others in their shortest exact decimal form.
+// A number with more integer digits than a double holds (16 and up) and very small magnitudes get
+// an exponent the way spreadsheets write it (5.10105E+17, 1E+21, 1.5E-10): padding zeros would
+// invent digits the file never had.
 QString numberText(double value);
 // The same for a stored number text; text that is not a number comes back unchanged.
 QString numberText(QStringView stored);
+
+// Number formats. The format code of a built-in number-format id that shows a date or time (as a
+// Chinese spreadsheet shows it, 14 -> "yyyy/m/d"); empty for every other id.
+QString builtinDateFormat(int id);
+// Whether a format code (first section) shows a date or a time.
+bool isDateFormat(QStringView code);
+// The text for a number under a format code: dates and times as the code writes them
+// (yyyy"年"m"月"d"日" -> 2010年1月1日), anything else as numberText(). date1904: the workbook
+// counts days from 1904.
+QString formattedNumber(double value, QStringView code, bool date1904);
 
 // "A1" -> row 1, column 1 (both 1-based). False for anything that is not a cell inside the sheet
 // limits. '$' markers are accepted; letters in either case.
@@ -46,9 +58,11 @@ QString writeFailure(const QString& file, const QString& reason);
 // non-empty cells; trailing empty rows and columns never exist.
 class GridBuilder {
 public:
-    // Row and column 1-based and within the sheet limits. Empty text is ignored. False when the
-    // cell limit is reached.
+    explicit GridBuilder(const ReadLimits& limits = {}) : m_limits(limits) {}
+    // Row and column 1-based and within the sheet limits. Empty text and cells outside the read
+    // limits are ignored. False when the cell limit is reached.
     bool add(int row, int column, QString text);
+    const ReadLimits& limits() const { return m_limits; }
     // False (and *reason set) when the layout would need more than kMaxGridSlots slots.
     bool build(Grid* grid, QString* reason);
 
@@ -58,10 +72,14 @@ private:
         int column;
         QString text;
     };
+    ReadLimits m_limits;
     std::vector<Cell> m_cells;
 };
 
-ReadResult readXls(const QString& path);
-ReadResult readXlsxFile(const QString& path);
+// The failure for a cell whose value the file does not hold.
+QString missingValue(const QString& cell);
+
+ReadResult readXls(const QString& path, const ReadLimits& limits);
+ReadResult readXlsxFile(const QString& path, const ReadLimits& limits);
 
 }  // namespace workbook::detail

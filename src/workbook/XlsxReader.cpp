@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -23,6 +24,7 @@ namespace workbook {
 namespace {
 
 using detail::kMaxPartBytes;
+constexpr int kMaxDepth = 64;
 
 enum class Step { Continue, Stop, Fail };
 
@@ -135,6 +137,7 @@ public:
         QByteArray chunk(64 * 1024, Qt::Uninitialized);
         qint64 total = 0;
         qint64 sinceToken = 0;  // bytes fed while the reader found no complete token
+        int depth = 0;
         bool finished = false;
         for (;;) {
             const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
@@ -185,6 +188,15 @@ public:
                     finished = true;
                     break;
                 }
+                // A workbook part nests a handful of levels; a file of nested tags would have the
+                // reader keep a stack entry for every one of them.
+                if (token == QXmlStreamReader::StartElement && ++depth > kMaxDepth) {
+                    *reason = QStringLiteral("部件 %1 的 XML 嵌套超过 %2 层，不像工作簿")
+                                  .arg(part)
+                                  .arg(kMaxDepth);
+                    return false;
+                }
+                if (token == QXmlStreamReader::EndElement) --depth;
                 switch (onToken(xml)) {
                     case Step::Continue:
                         break;
@@ -321,6 +333,87 @@ bool readSharedStrings(const Package& pkg, const QString& part, std::vector<QStr
         reason);
 }
 
+// The number formats of the workbook: for each cell style (the cell's s attribute), the format
+// code when it shows a date or time, else empty.
+struct Styles {
+    std::vector<QString> dateCodes;
+    bool date1904 = false;
+    QString codeFor(QStringView s) const {
+        if (s.isEmpty()) return {};
+        bool ok = false;
+        const qint64 i = s.toLongLong(&ok);
+        return ok && i >= 0 && i < qint64(dateCodes.size()) ? dateCodes[std::size_t(i)] : QString();
+    }
+};
+
+bool readStyles(const Package& pkg, const QString& part, Styles* styles, QString* reason) {
+    QHash<int, QString> custom;
+    std::vector<int> xfFormats;
+    bool inCellXfs = false;
+    const bool ok = pkg.parse(
+        part,
+        [&](QXmlStreamReader& xml) {
+            if (xml.isStartElement()) {
+                const QStringView name = xml.name();
+                if (name == QLatin1String("numFmt")) {
+                    const QXmlStreamAttributes a = xml.attributes();
+                    if (custom.size() < 100000)
+                        custom.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                                      a.value(QLatin1String("formatCode")).toString().left(1000));
+                } else if (name == QLatin1String("cellXfs")) {
+                    inCellXfs = true;
+                } else if (inCellXfs && name == QLatin1String("xf")) {
+                    if (xfFormats.size() >= 1'000'000) {
+                        *reason = QStringLiteral("部件 %1 的单元格样式过多").arg(part);
+                        return Step::Fail;
+                    }
+                    xfFormats.push_back(xml.attributes().value(QLatin1String("numFmtId")).toInt());
+                }
+            } else if (xml.isEndElement() && xml.name() == QLatin1String("cellXfs")) {
+                return Step::Stop;
+            }
+            return Step::Continue;
+        },
+        reason);
+    if (!ok) return false;
+    QHash<int, QString> codes;  // format id -> date code or empty
+    styles->dateCodes.reserve(xfFormats.size());
+    for (int id : xfFormats) {
+        auto it = codes.constFind(id);
+        if (it == codes.constEnd()) {
+            QString code = custom.contains(id) ? custom.value(id) : detail::builtinDateFormat(id);
+            if (!detail::isDateFormat(code)) code.clear();
+            it = codes.insert(id, code);
+        }
+        styles->dateCodes.push_back(*it);
+    }
+    return true;
+}
+
+// A date cell stored as ISO text (t="d"): shown through its format like a date serial; without a
+// date format, as the built-in short date (and time).
+QString isoDateText(const QString& value, QString code, bool date1904) {
+    const QString t = value.trimmed();
+    QDateTime when = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!when.isValid()) {
+        const QDate day = QDate::fromString(t, Qt::ISODate);
+        if (day.isValid()) when = QDateTime(day, QTime(0, 0));
+    }
+    if (!when.isValid()) {
+        const QTime time = QTime::fromString(t, Qt::ISODateWithMs);
+        if (time.isValid())
+            when = QDateTime(date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30), time);
+    }
+    if (!when.isValid()) return value;
+    const QDate base = date1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
+    double serial =
+        double(base.daysTo(when.date())) + when.time().msecsSinceStartOfDay() / 86400000.0;
+    if (!date1904 && serial < 61) serial -= 1;  // the 1900 system counts a 29 February 1900
+    if (code.isEmpty())
+        code = detail::builtinDateFormat(when.time().msecsSinceStartOfDay() ? 22 : 14);
+    return detail::formattedNumber(serial, code, date1904);
+}
+
 QString booleanText(const QString& v) {
     const QString t = v.trimmed();
     if (t == QLatin1String("1") || t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -331,8 +424,8 @@ QString booleanText(const QString& v) {
 }
 
 bool readSheet(const Package& pkg, const QString& part, const std::vector<QString>& shared,
-               Grid* grid, QString* reason) {
-    detail::GridBuilder builder;
+               const Styles& styles, const ReadLimits& limits, Grid* grid, QString* reason) {
+    detail::GridBuilder builder(limits);
     bool inData = false;
     int row = 0;     // current row, 1-based
     int column = 0;  // last cell's column in the current row
@@ -342,7 +435,10 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
     int cellRow = 0;
     int cellColumn = 0;
     QString type;
+    QString style;
     QString value;
+    bool hasFormula = false;
+    bool hasValue = false;
     StringItem inlineText;
 
     const bool ok = pkg.parse(
@@ -357,6 +453,9 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                 if (inCell) {
                     if (name == QLatin1String("v")) {
                         inValue = true;
+                        hasValue = true;
+                    } else if (name == QLatin1String("f")) {
+                        hasFormula = true;
                     } else if (name == QLatin1String("is")) {
                         inInline = true;
                     } else if (inInline) {
@@ -380,6 +479,8 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                                       .arg(kMaxRows);
                         return Step::Fail;
                     }
+                    // Rows come in order: nothing the caller wants follows.
+                    if (row > limits.lastRow) return Step::Stop;
                     column = 0;
                 } else if (name == QLatin1String("c")) {
                     const QXmlStreamAttributes a = xml.attributes();
@@ -401,7 +502,10 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                     column = cellColumn;
                     row = cellRow;  // positional rows after this one count on from here
                     type = a.value(QLatin1String("t")).toString();
+                    style = a.value(QLatin1String("s")).toString();
                     value.clear();
+                    hasFormula = false;
+                    hasValue = false;
                     inlineText.take();
                     inCell = true;
                     inValue = false;
@@ -420,6 +524,14 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                     inInline = false;
                 } else if (name == QLatin1String("c")) {
                     inCell = false;
+                    const bool textResult =
+                        type == QLatin1String("str") || type == QLatin1String("inlineStr");
+                    if (hasFormula && !textResult && (!hasValue || value.trimmed().isEmpty()) &&
+                        cellRow <= limits.lastRow && cellColumn <= limits.lastColumn) {
+                        *reason =
+                            detail::missingValue(columnName(cellColumn) + QString::number(cellRow));
+                        return Step::Fail;
+                    }
                     QString text;
                     if (type == QLatin1String("s")) {
                         bool okIndex = false;
@@ -441,9 +553,16 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                     } else if (type == QLatin1String("b")) {
                         text = booleanText(value);
                     } else if (type.isEmpty() || type == QLatin1String("n")) {
-                        text = detail::numberText(value);
+                        const QString code = styles.codeFor(style);
+                        bool isNumber = false;
+                        const double number = value.trimmed().toDouble(&isNumber);
+                        text = !code.isEmpty() && isNumber
+                                   ? detail::formattedNumber(number, code, styles.date1904)
+                                   : detail::numberText(value);
+                    } else if (type == QLatin1String("d")) {
+                        text = isoDateText(value, styles.codeFor(style), styles.date1904);
                     } else {
-                        text = value;  // "e" (#N/A, #DIV/0!, ...), "d" (ISO date) and the unknown
+                        text = value;  // "e" (#N/A, #DIV/0!, ...) and the unknown
                     }
                     if (!builder.add(cellRow, cellColumn, std::move(text))) {
                         *reason =
@@ -475,7 +594,8 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
     return builder.build(grid, reason);
 }
 
-ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name) {
+ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name,
+                       const ReadLimits& limits) {
     ReadResult result;
     Package pkg(zip, archiveBytes);
     QString reason;
@@ -499,10 +619,14 @@ ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name) {
 
     // Sheets in tab order; the first worksheet among them is the one a reader means by "sheet 1".
     QStringList sheetIds;
+    Styles styles;
     ok = pkg.parse(
         workbookPart,
         [&](QXmlStreamReader& xml) {
-            if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
+            if (xml.isStartElement() && xml.name() == QLatin1String("workbookPr")) {
+                const QStringView v = xml.attributes().value(QLatin1String("date1904"));
+                styles.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
+            } else if (xml.isStartElement() && xml.name() == QLatin1String("sheet")) {
                 for (const QXmlStreamAttribute& a : xml.attributes()) {
                     if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty()) {
                         sheetIds.append(a.value().toString());
@@ -551,7 +675,18 @@ ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name) {
     if (pkg.has(stringsPart) && !readSharedStrings(pkg, stringsPart, &shared, &reason))
         return fail(reason);
 
-    if (!readSheet(pkg, sheetPart, shared, &result.grid, &reason)) return fail(reason);
+    QString stylesPart;
+    for (const Relationship& r : rels) {
+        if (endsWithType(r.type, QLatin1String("styles"))) {
+            stylesPart = r.target;
+            break;
+        }
+    }
+    if (stylesPart.isEmpty()) stylesPart = folderOf(workbookPart) + QStringLiteral("styles.xml");
+    if (pkg.has(stylesPart) && !readStyles(pkg, stylesPart, &styles, &reason)) return fail(reason);
+
+    if (!readSheet(pkg, sheetPart, shared, styles, limits, &result.grid, &reason))
+        return fail(reason);
     return result;
 }
 
@@ -580,7 +715,7 @@ QString zipOpenError(int code) {
 
 namespace detail {
 
-ReadResult readXlsxFile(const QString& path) {
+ReadResult readXlsxFile(const QString& path, const ReadLimits& limits) {
     int code = 0;
 #ifdef Q_OS_WIN
     const QByteArray native = path.toUtf8();  // libzip takes UTF-8 names on Windows
@@ -589,12 +724,13 @@ ReadResult readXlsxFile(const QString& path) {
 #endif
     ZipPtr zip(zip_open(native.constData(), ZIP_RDONLY, &code));
     if (!zip) return {{}, readFailure(path, zipOpenError(code))};
-    return readPackage(zip.get(), QFileInfo(path).size(), path);
+    return readPackage(zip.get(), QFileInfo(path).size(), path, limits);
 }
 
 }  // namespace detail
 
-ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName) {
+ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName,
+                        const ReadLimits& limits) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* src =
@@ -611,7 +747,7 @@ ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName) {
         return {{}, detail::readFailure(displayName, zipOpenError(code))};
     }
     zip_error_fini(&error);
-    return readPackage(zip.get(), bytes.size(), displayName);
+    return readPackage(zip.get(), bytes.size(), displayName, limits);
 }
 
 }  // namespace workbook

@@ -14,10 +14,14 @@
 
 namespace sheets {
 
-inline bool write(const QString& path, const QList<QStringList>& rows) {
+// `far` adds text cells in column A of far-away rows (1-based), for sheets with a stray cell.
+inline bool write(const QString& path, const QList<QStringList>& rows,
+                  const QList<QPair<int, QString>>& far = {}) {
     lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
     if (!book) return false;
     lxw_worksheet* sheet = workbook_add_worksheet(book, "学生花名册");
+    for (const auto& [row, text] : far)
+        worksheet_write_string(sheet, lxw_row_t(row - 1), 0, text.toUtf8().constData(), nullptr);
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c) {
             const QString& text = rows[r][c];

@@ -9,6 +9,7 @@
 #include "classes/RosterTable.h"
 #include "store/Store.h"
 #include "support/TempWorkspace.h"
+#include "workbook/Workbook.h"
 
 using namespace roster;
 
@@ -57,7 +58,12 @@ private slots:
     void twoCharacterSpacing_data();
     void twoCharacterSpacing();
     void storedValuesLoseSpacesExceptAddressAndRemark();
-    void addCreatesMissingTableAndCutsLongNames();
+    void addCreatesMissingTableAndKeepsLongNames();
+    void tableOfNarrowerFieldsIsWidened();
+    void fitCheckNamesFieldAndLimit_data();
+    void fitCheckNamesFieldAndLimit();
+    void columnWidthRule_data();
+    void columnWidthRule();
     void numberingAfterDelete();
     void modifyRewritesTheRowOnly();
     void headerCheck_data();
@@ -66,6 +72,12 @@ private slots:
     void importTakesAtMostAThousandRows();
     void templateWithThreeStudentsReplacesForty();
     void damagedWorkbookIsRefused();
+    void importRefusals_data();
+    void importRefusals();
+    void exportedRosterImportsAgain();
+    void otherProgramsWorkbooks_data();
+    void otherProgramsWorkbooks();
+    void cellAtTheLastRowReadsSmall();
 };
 
 void TestRosterCore::fieldRules_data() {
@@ -201,22 +213,96 @@ void TestRosterCore::storedValuesLoseSpacesExceptAddressAndRemark() {
     QCOMPARE(record[Remark].toString(), boxes[Remark]);
 }
 
-void TestRosterCore::addCreatesMissingTableAndCutsLongNames() {
+void TestRosterCore::addCreatesMissingTableAndKeepsLongNames() {
     TempWorkspace tmp;
     // A semester that was never offered: neither its folder nor its table exist.
     const QString path = tmp.programDir() + QStringLiteral("/class/2030上期/2030上期花名册.edb");
     QStringList boxes = validBoxes();
     boxes[Name] = QStringLiteral("爱新觉罗溥仪");  // 6 characters, 12 bytes: passes the check
     QVERIFY(saveCheck(boxes, EditMode::Add).isEmpty());
+    QVERIFY(fitCheck(recordFromBoxes(0, boxes)).isEmpty());
     QCOMPARE(addStudent(path, boxes), 0);
     boxes[Name] = QStringLiteral("李四");
     QCOMPARE(addStudent(path, boxes), 1);
 
     const QList<Record> records = load(path).value();
     QCOMPARE(records.size(), 2);
-    QCOMPARE(records[0][Name].toString(), QStringLiteral("爱新觉罗"));
+    QCOMPARE(records[0][Name].toString(), QStringLiteral("爱新觉罗溥仪"));
     QCOMPARE(records[0][Number].toInt(), 1);
     QCOMPARE(records[1][Number].toInt(), 2);
+}
+
+void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
+    // A roster made by an earlier version holds names in 8 bytes.
+    TempWorkspace tmp;
+    const QString path = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    Schema old = schemas::roster();
+    for (int field : {int(Name), int(Father), int(Mother)}) old[field].maxLength = 8;
+    QVERIFY(Table::create(path, old));
+    QVERIFY(Table::open(path)->append({1, QStringLiteral("王小明")}));
+
+    // Shown: the stored name stays, the limits widen.
+    QCOMPARE(names(load(path)), QStringList{"王小明"});
+    QCOMPARE(Table::open(path)->schema(), schemas::roster());
+
+    // Made old again and written at once: widened before anything is stored.
+    QVERIFY(Table::create(path, old));
+    QStringList boxes = validBoxes();
+    boxes[Name] = QStringLiteral("爱新觉罗溥仪");
+    boxes[Father] = QStringLiteral("爱新觉罗载沣");
+    QCOMPARE(addStudent(path, boxes), 0);
+    QVERIFY(modifyStudent(path, 0, boxes));
+    const auto table = Table::open(path);
+    QVERIFY(table);
+    QCOMPARE(table->schema(), schemas::roster());
+    const QList<Record> records = table->readAll();
+    QCOMPARE(names(records), QStringList{"爱新觉罗溥仪"});
+    QCOMPARE(records[0][Father].toString(), QStringLiteral("爱新觉罗载沣"));
+}
+
+void TestRosterCore::fitCheckNamesFieldAndLimit_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");  // a piece of it; empty when the value fits
+    QTest::newRow("姓名 of 10 characters") << int(Name) << QString(10, QChar(0x738B)) << "";
+    QTest::newRow("住校 in 是否住校") << int(Boarding) << "住校"
+                                      << "“是否住校”最长2个字节";
+    QTest::newRow("是 in 是否住校") << int(Boarding) << "是"
+                                    << "";
+    QTest::newRow("维吾尔语 in 语种") << int(Language) << "维吾尔语"
+                                      << "“语种”最长4个字节";
+    QTest::newRow("特长 of 7 characters") << int(Talent) << "钢琴书法舞蹈绘"
+                                          << "“特长”最长12个字节";
+    QTest::newRow("备注 of 1025 bytes")
+        << int(Remark) << QString(1025, u'x') << "“备注”最长1024个字节";
+}
+
+void TestRosterCore::fitCheckNamesFieldAndLimit() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QStringList boxes = validBoxes();
+    boxes[field] = text;
+    const QString got = fitCheck(recordFromBoxes(1, boxes));
+    QVERIFY2(message.isEmpty() ? got.isEmpty() : got.contains(message), qPrintable(got));
+}
+
+void TestRosterCore::columnWidthRule_data() {
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("content");
+    QTest::addColumn<int>("width");
+    QTest::newRow("content narrower than the set width") << 85 << 60 << 85;
+    QTest::newRow("content wider") << 85 << 110 << 110;
+    QTest::newRow("content beyond the cap") << 80 << 2000 << kMaxColumnWidth;
+    QTest::newRow("set width beyond the cap") << 500 << 2000 << 500;
+}
+
+void TestRosterCore::columnWidthRule() {
+    QFETCH(int, set);
+    QFETCH(int, content);
+    QFETCH(int, width);
+    QCOMPARE(fittedColumnWidth(set, content), width);
 }
 
 void TestRosterCore::numberingAfterDelete() {
@@ -278,6 +364,10 @@ void TestRosterCore::headerCheck_data() {
     QTest::newRow("two titles swapped") << swapped << false;
     // Reading stops at the first blank cell: what follows it is not part of the header.
     QTest::newRow("blank cell, then more") << (t + QStringList{"  ", "班级"}) << true;
+    QTest::newRow("full-width space cell, then more")
+        << (t + QStringList{QStringLiteral("\u3000"), "班级"}) << true;
+    QTest::newRow("tab and no-break space cell, then more")
+        << (t + QStringList{QStringLiteral("\t\u00A0"), "班级"}) << true;
     QTest::newRow("empty header row") << QStringList{} << false;
 }
 
@@ -289,7 +379,6 @@ void TestRosterCore::headerCheck() {
     const ImportSheet sheet = checkSheet(grid(rows));
     QCOMPARE(sheet.headerOk, accepted);
     QCOMPARE(sheet.records.size(), accepted ? 1 : 0);
-    QCOMPARE(sheet.rows.size(), 1);
 }
 
 void TestRosterCore::importStopsAtFirstEmptyColumnA() {
@@ -297,14 +386,12 @@ void TestRosterCore::importStopsAtFirstEmptyColumnA() {
     rows[4][Number].clear();  // sheet row 5
     const ImportSheet sheet = checkSheet(grid(rows));
     QVERIFY(sheet.headerOk);
-    QCOMPARE(sheet.rows.size(), 6);  // the list shows every row of the sheet
     QCOMPARE(sheet.records.size(), 3);
     QCOMPARE(sheet.records[2][Name].toString(), QStringLiteral("学生3"));
 }
 
 void TestRosterCore::importTakesAtMostAThousandRows() {
     const ImportSheet sheet = checkSheet(grid(sheets::roster(kMaxImportRows + 5)));
-    QCOMPARE(sheet.rows.size(), kMaxImportRows + 5);
     QCOMPARE(sheet.records.size(), kMaxImportRows);
     QCOMPARE(sheet.records.last()[Number].toInt(), kMaxImportRows);
 }
@@ -348,6 +435,95 @@ void TestRosterCore::damagedWorkbookIsRefused() {
     const ImportSheet sheet = readImport(file);
     QVERIFY(!sheet.readOk());
     QVERIFY(sheet.records.isEmpty());
+}
+
+void TestRosterCore::importRefusals_data() {
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("message");  // a piece of the refusal
+
+    QList<QStringList> boarding = sheets::roster(3);
+    boarding[3][Boarding] = QStringLiteral("住校");
+    QTest::newRow("住校 in 是否住校, sheet row 4") << boarding << "第4行“是否住校”列的内容过长";
+    QList<QStringList> landline = sheets::roster(2);
+    landline[1][Phone1] = QStringLiteral("028-12345678");
+    QTest::newRow("landline in 联系电话1") << landline << "第2行“联系电话1”列";
+    QList<QStringList> name = sheets::roster(2);
+    name[2][Name] = QString(11, QChar(0x738B));
+    QTest::newRow("name of 22 bytes") << name << "“姓名”最长20个字节";
+    QList<QStringList> empty = sheets::roster(2);
+    empty[1][Number].clear();
+    QTest::newRow("titles, no student in row 2") << empty << kNoStudents;
+    QTest::newRow("titles only") << sheets::roster(0) << kNoStudents;
+}
+
+void TestRosterCore::importRefusals() {
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, message);
+    const ImportSheet sheet = checkSheet(grid(rows));
+    QVERIFY(sheet.headerOk);
+    QVERIFY(!sheet.ok());
+    QVERIFY2(sheet.refusal.contains(message), qPrintable(sheet.refusal));
+    QVERIFY(sheet.records.isEmpty());
+}
+
+void TestRosterCore::exportedRosterImportsAgain() {
+    // The list's own export: its title over row 1, the titles in row 2, two-character names with
+    // the list's spacing.
+    TempWorkspace tmp;
+    const QList<Record> stored = checkSheet(grid(sheets::roster(3))).records;
+    QList<Record> named = stored;
+    named[0][Name] = QStringLiteral("李四");
+    named[1][Name] = QStringLiteral("欧阳");
+    const QString file = tmp.file(QStringLiteral("desktop/导出花名册.xlsx"));
+    QVERIFY(workbook::exportList(
+        file, {QStringLiteral("导出花名册"), titles(), listRows(named, Numbering::Position)}));
+
+    const ImportSheet sheet = readImport(file);
+    QVERIFY2(sheet.ok(), qPrintable(sheet.readError + sheet.refusal));
+    QCOMPARE(sheet.headerRow, 2);
+    QCOMPARE(sheet.records, named);
+}
+
+void TestRosterCore::otherProgramsWorkbooks_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("error");  // a piece of the read error; empty when it reads
+    QTest::newRow("Calc .xlsx, 序号 =ROW()-1") << "lo-roster-formulas.xlsx"
+                                               << "";
+    QTest::newRow("Calc .xls, 序号 =ROW()-1") << "lo-roster-formulas.xls"
+                                              << "";
+    QTest::newRow("openpyxl, formulas without results") << "openpyxl-roster-formulas.xlsx"
+                                                        << "单元格 A2";
+}
+
+void TestRosterCore::otherProgramsWorkbooks() {
+    QFETCH(QString, file);
+    QFETCH(QString, error);
+    const ImportSheet sheet = readImport(QStringLiteral(WORKBOOK_DATA_DIR "/") + file);
+    if (!error.isEmpty()) {
+        QVERIFY2(sheet.readError.contains(error), qPrintable(sheet.readError));
+        QVERIFY2(sheet.readError.contains(file), qPrintable(sheet.readError));
+        QVERIFY(sheet.records.isEmpty());
+        return;
+    }
+    QVERIFY2(sheet.ok(), qPrintable(sheet.readError + sheet.refusal));
+    QCOMPARE(names(sheet.records), (QStringList{"张三", "李小红", "王五"}));
+    QCOMPARE(column(listRows(sheet.records, Numbering::Stored), Number),
+             (QStringList{"1", "2", "3"}));
+    // Typed as a number, the 18-digit identity number keeps only what the file holds.
+    QCOMPARE(sheet.records[0][IdNumber].toString(), QStringLiteral("5.10105E+17"));
+}
+
+void TestRosterCore::cellAtTheLastRowReadsSmall() {
+    // Titles and one cell in the sheet's last row: nothing between is built or read.
+    TempWorkspace tmp;
+    const QString file = tmp.file(QStringLiteral("desktop/远.xlsx"));
+    QList<QStringList> rows{titles()};
+    QVERIFY(sheets::write(file, rows, {{workbook::kMaxRows, QStringLiteral("远")}}));
+    const workbook::ReadResult read = workbook::readFirstSheet(file, importLimits());
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.grid.rowCount, 1);
+    const ImportSheet sheet = readImport(file);
+    QCOMPARE(sheet.refusal, kNoStudents);
 }
 
 QTEST_GUILESS_MAIN(TestRosterCore)

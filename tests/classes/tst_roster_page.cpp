@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -110,6 +111,20 @@ struct Fixture {
             texts << list()->topLevelItem(r)->text(column);
         return texts;
     }
+    // Every column at least its set width and wide enough for its title and every value (up to
+    // the cap); the first column that is not, or -1.
+    int narrowColumn() const {
+        const QFontMetrics cells(list()->font());
+        const QFontMetrics header(list()->header()->font());
+        for (int c = 0; c < kFieldCount; ++c) {
+            const int width = list()->columnWidth(c);
+            int need = header.horizontalAdvance(titles()[c]);
+            for (const QString& text : columnTexts(c))
+                need = std::max(need, cells.horizontalAdvance(text));
+            if (width < columnWidths()[c] || width < std::min(need, kMaxColumnWidth)) return c;
+        }
+        return -1;
+    }
     QStringList headerTexts() const {
         QStringList texts;
         for (int c = 0; c < list()->columnCount(); ++c) texts << list()->headerItem()->text(c);
@@ -175,12 +190,14 @@ private slots:
     void showRosterVersusSelectSemesterAfterDelete();
     void addStudentSelectsTheNewLastRow();
     void addToASemesterWithoutTable();
+    void failedSaveCheckKeepsEditorOpen_data();
     void failedSaveCheckKeepsEditorOpen();
     void modifyRewritesTheSelectedStudent();
     void enterChecksAndMovesFocus();
     void leavingAParentBoxEmptyComplains();
     void importReplacesRoster();
     void importRefusesForeignHeader();
+    void importOfSheetWithoutStudentsKeepsRoster();
     void damagedWorkbookLeavesRosterUntouched();
     void exportFortyStudents();
     void exportEmptyList();
@@ -208,8 +225,7 @@ void TestRosterPage::startUpOffersSemestersAndShowsRoster() {
     QCOMPARE(f.state.currentSemesterNames, (QStringList{"学生1", "学生2", "学生3"}));
 
     QCOMPARE(f.headerTexts(), titles());
-    QCOMPARE(f.list()->columnWidth(3), 200);
-    QCOMPARE(f.list()->columnWidth(7), 150);
+    QCOMPARE(f.narrowColumn(), -1);
     QCOMPARE(f.columnTexts(Number), (QStringList{"1", "2", "3"}));
 }
 
@@ -316,19 +332,33 @@ void TestRosterPage::addToASemesterWithoutTable() {
     QVERIFY(f.state.currentSemesterNames.isEmpty());
 }
 
+void TestRosterPage::failedSaveCheckKeepsEditorOpen_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("男 and a space") << int(Gender) << "男 " << kBadGender;
+    // Longer than the field: named with its limit, never cut.
+    QTest::newRow("住校 in 是否住校")
+        << int(Boarding) << "住校"
+        << "“是否住校”最长2个字节（一个汉字占2个字节），现在是4个字节，请缩短。";
+}
+
 void TestRosterPage::failedSaveCheckKeepsEditorOpen() {
+    QFETCH(int, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
     Fixture f(1);
     f.withEditor([&](RecordEditor& editor) {
         QStringList boxes = sheets::student(2, QStringLiteral("张三"));
-        boxes[Gender] = QStringLiteral("男 ");
+        boxes[field] = text;
         fill(editor, boxes);
         button(editor, "修改个人信息_超级按钮_添加")->click();
         QVERIFY(editor.isVisible());
-        QCOMPARE(editor.box(Gender)->text(), QStringLiteral("男 "));
+        QCOMPARE(editor.box(Column(field))->text(), text);
     });
     f.menu(QStringLiteral("添加学生"));
     QCOMPARE(f.prompter.messages.size(), 1);
-    QCOMPARE(f.prompter.lastText(), kBadGender);
+    QCOMPARE(f.prompter.lastText(), message);
     QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
     QCOMPARE(f.records().size(), 1);
 }
@@ -443,12 +473,14 @@ void TestRosterPage::importReplacesRoster() {
     QList<QStringList> rows{titles()};
     rows << sheets::student(3, QStringLiteral("李四")) << sheets::student(1, QStringLiteral("欧阳"))
          << sheets::student(2, QStringLiteral("王小明"));
+    rows[3][Address] = QStringLiteral("四川省成都市武侯区人民南路四段一号附二号");
     rows << QStringList{QString(), QStringLiteral("不导入")};  // column A empty: the end
     rows << sheets::student(4, QStringLiteral("也不导入"));
     const QString file = f.tmp.file(QStringLiteral("desktop/花名册.xlsx"));
     QVERIFY(sheets::write(file, rows));
 
     QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
+    QSignalSpy status(f.page.get(), &MainPage::statusText);
     f.prompter.openFiles.enqueue(file);
     f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
     f.settle();
@@ -457,13 +489,24 @@ void TestRosterPage::importReplacesRoster() {
     QCOMPARE(changed.size(), 1);
     QCOMPARE(names(f.records()), (QStringList{"李四", "欧阳", "王小明"}));
     QCOMPARE(f.records()[0][Number].toInt(), 3);
-    // The list shows the workbook as read, every row of it, without the name spacing.
-    QCOMPARE(f.list()->topLevelItemCount(), 5);
-    QCOMPARE(f.columnTexts(Name).first(), QStringLiteral("李四"));
+    QCOMPARE(status.size(), 1);
+    QVERIFY2(status[0][1].toString().contains(QStringLiteral("已导入 3 名学生")),
+             qPrintable(status[0][1].toString()));
+    // The list shows what was stored, numbered as the workbook numbered it, readable.
     QCOMPARE(f.headerTexts(), titles());
-    QCOMPARE(f.list()->columnWidth(0), (f.list()->width() - 30) / 15);
-    // The leave page gets the new names only once the roster is shown again.
-    QCOMPARE(f.state.currentSemesterNames.size(), 40);
+    QCOMPARE(f.columnTexts(Number), (QStringList{"3", "1", "2"}));
+    QCOMPARE(f.columnTexts(Name).first(), QStringLiteral("李  四"));
+    QCOMPARE(f.narrowColumn(), -1);
+    QVERIFY(f.list()->columnWidth(Address) > columnWidths()[Address]);
+    QCOMPARE(f.state.currentSemesterNames, (QStringList{"李四", "欧阳", "王小明"}));
+
+    const QString shots = qEnvironmentVariable("ZEVRIN_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        f.page->resize(1240, 420);
+        f.page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(f.page.get()));
+        QVERIFY(f.page->grab().save(shots + QStringLiteral("/roster-import.png")));
+    }
 }
 
 void TestRosterPage::importRefusesForeignHeader() {
@@ -479,19 +522,34 @@ void TestRosterPage::importRefusesForeignHeader() {
     QCOMPARE(f.prompter.lastText(), kWrongWorkbook);
     QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
     QCOMPARE(f.records().size(), 40);
-    QCOMPARE(f.list()->topLevelItemCount(), 0);
-    QCOMPARE(f.list()->columnCount(), 16);
-
-    // The next showing of the roster brings its own columns back.
-    f.pick(QStringLiteral("2024上期"));
+    // The message, then the semester's roster as it was.
     QCOMPARE(f.headerTexts(), titles());
     QCOMPARE(f.list()->topLevelItemCount(), 40);
+    QCOMPARE(f.narrowColumn(), -1);
 
     // Cancelling the dialog changes nothing.
     f.prompter.reset();
     f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
     f.settle();
     QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.list()->topLevelItemCount(), 40);
+}
+
+void TestRosterPage::importOfSheetWithoutStudentsKeepsRoster() {
+    Fixture f(40);
+    QList<QStringList> rows = sheets::roster(2);
+    rows[1][Number].clear();  // the right titles, column A empty in row 2
+    const QString file = f.tmp.file(QStringLiteral("desktop/空名单.xlsx"));
+    QVERIFY(sheets::write(file, rows));
+
+    QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
+    f.prompter.openFiles.enqueue(file);
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+    f.settle();
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QCOMPARE(f.prompter.lastText(), kNoStudents);
+    QCOMPARE(changed.size(), 0);
+    QCOMPARE(f.records().size(), 40);
     QCOMPARE(f.list()->topLevelItemCount(), 40);
 }
 

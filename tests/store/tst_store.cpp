@@ -123,10 +123,11 @@ private slots:
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("ten Chinese characters into 8 bytes")
-            << u("姓名") << u("欧阳司马上官诸葛慕容") << u("欧阳司马");
-        QTest::newRow("exact fit") << u("姓名") << u("ab张三丰") << u("ab张三丰");
-        QTest::newRow("limit inside a character") << u("姓名") << u("abc张三丰") << u("abc张三");
+        QTest::newRow("ten Chinese characters into 12 bytes")
+            << u("特长") << u("欧阳司马上官诸葛慕容") << u("欧阳司马上官");
+        QTest::newRow("exact fit") << u("特长") << u("abcd张三丰李") << u("abcd张三丰李");
+        QTest::newRow("limit inside a character")
+            << u("特长") << u("abc张三丰诸葛") << u("abc张三丰诸");
         QTest::newRow("two-byte field, one byte left") << u("性别") << u("a男") << u("a");
         QTest::newRow("digits") << u("联系电话1") << u("138001380001234") << u("13800138000");
         QTest::newRow("1024-byte field")

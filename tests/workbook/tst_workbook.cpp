@@ -8,6 +8,7 @@
 
 #include "PackageKit.h"
 #include "workbook/Workbook.h"
+#include "workbook/WorkbookInternal.h"
 
 using namespace workbook;
 
@@ -101,6 +102,16 @@ private slots:
 
     void openpyxlWorkbook();
     void xlwtWorkbook();
+    void otherProgramFormats_data();
+    void otherProgramFormats();
+    void xlsAndXlsxAgree_data();
+    void xlsAndXlsxAgree();
+    void formulaResults_data();
+    void formulaResults();
+    void formulaWithoutResultIsRefused();
+    void dateTexts_data();
+    void dateTexts();
+    void readLimitsSkipFarCells();
 
     void badInput_data();
     void badInput();
@@ -194,10 +205,15 @@ void WorkbookTest::cellTexts_data() {
                                     << ""
                                     << "D1"
                                     << "零x";
-    QTest::newRow("formula without cached value") << "<c r=\"D1\"><f>1+1</f></c>"
-                                                  << ""
-                                                  << "D1"
-                                                  << "";
+    QTest::newRow("formula with stored result") << "<c r=\"D1\"><f>ROW()-1</f><v>0</v></c>"
+                                                << ""
+                                                << "D1"
+                                                << "0";
+    QTest::newRow("formula with empty text result")
+        << "<c r=\"D1\" t=\"str\"><f>\"\"</f><v></v></c>"
+        << ""
+        << "D1"
+        << "";
     QTest::newRow("true") << "<c r=\"A1\" t=\"b\"><v>1</v></c>"
                           << ""
                           << "A1"
@@ -218,10 +234,19 @@ void WorkbookTest::cellTexts_data() {
                                             << ""
                                             << "A1"
                                             << "13800138000";
+    // More digits than a double holds: never padded with invented zeros.
     QTest::newRow("id-card sized") << "<c r=\"A1\"><v>110101199003070000</v></c>"
                                    << ""
                                    << "A1"
-                                   << "110101199003070000";
+                                   << "1.10101E+17";
+    QTest::newRow("sixteen digits") << "<c r=\"A1\"><v>1234567890123456</v></c>"
+                                    << ""
+                                    << "A1"
+                                    << "1.23457E+15";
+    QTest::newRow("fifteen digits") << "<c r=\"A1\"><v>123456789012345</v></c>"
+                                    << ""
+                                    << "A1"
+                                    << "123456789012345";
     QTest::newRow("whole with point") << "<c r=\"A1\"><v>42.0</v></c>"
                                       << ""
                                       << "A1"
@@ -262,6 +287,10 @@ void WorkbookTest::cellTexts_data() {
                                                 << ""
                                                 << "A1"
                                                 << "45536";
+    QTest::newRow("ISO date cell") << "<c r=\"A1\" t=\"d\"><v>2010-01-01T00:00:00</v></c>"
+                                   << ""
+                                   << "A1"
+                                   << "2010/1/1";
     QTest::newRow("not a number kept") << "<c r=\"A1\"><v>abc</v></c>"
                                        << ""
                                        << "A1"
@@ -403,7 +432,7 @@ void WorkbookTest::openpyxlWorkbook() {
     QCOMPARE(r.grid.cell(QStringLiteral("C2")), QStringLiteral("13800138000"));
     QCOMPARE(r.grid.cell(QStringLiteral("D2")), QStringLiteral("1.75"));
     QCOMPARE(r.grid.cell(QStringLiteral("E2")), QStringLiteral("TRUE"));
-    QCOMPARE(r.grid.cell(QStringLiteral("F2")), QStringLiteral("45536"));
+    QCOMPARE(r.grid.cell(QStringLiteral("F2")), QStringLiteral("2024-09-01"));  // yyyy-mm-dd
     QCOMPARE(r.grid.cell(QStringLiteral("B3")), QStringLiteral("李 四"));
     QCOMPARE(r.grid.cell(QStringLiteral("C3")), QStringLiteral("013800138000"));
     QCOMPARE(r.grid.cell(QStringLiteral("D3")), QStringLiteral("-0.5"));
@@ -433,6 +462,116 @@ void WorkbookTest::xlwtWorkbook() {
     const QString renamed = dir.filePath(QStringLiteral("misnamed.xlsx"));
     QVERIFY(QFile::copy(kDataDir + QStringLiteral("/xlwt-basic.xls"), renamed));
     QCOMPARE(readFirstSheet(renamed).grid.cell(QStringLiteral("B2")), QStringLiteral("王五"));
+}
+
+void WorkbookTest::otherProgramFormats_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Calc .xlsx") << "lo-formats.xlsx";
+    QTest::newRow("Calc .xls") << "lo-formats.xls";
+}
+
+void WorkbookTest::otherProgramFormats() {
+    // Saved by LibreOffice Calc (data/make-other-program-fixtures.sh): column A holds dates and
+    // times in built-in and Chinese custom formats, long numbers and formulas; column B the text
+    // a spreadsheet shows for each. Both formats must give the same texts.
+    QFETCH(QString, file);
+    const ReadResult r = readFirstSheet(kDataDir + u'/' + file);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QVERIFY(r.grid.rowCount >= 17);
+    for (int row = 2; row <= r.grid.rowCount; ++row)
+        QCOMPARE(r.grid.cell(row, 1), r.grid.cell(row, 2));
+}
+
+void WorkbookTest::xlsAndXlsxAgree_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("formats") << "lo-formats";
+    QTest::newRow("roster with formulas") << "lo-roster-formulas";
+    // A string table over several records, strings broken across them.
+    QTest::newRow("long texts") << "lo-long-texts";
+}
+
+void WorkbookTest::xlsAndXlsxAgree() {
+    // The same workbook saved by Calc in both formats reads as the same grid.
+    QFETCH(QString, name);
+    const ReadResult xls = readFirstSheet(kDataDir + u'/' + name + QStringLiteral(".xls"));
+    const ReadResult xlsx = readFirstSheet(kDataDir + u'/' + name + QStringLiteral(".xlsx"));
+    QVERIFY2(xls.ok(), qPrintable(xls.error));
+    QVERIFY2(xlsx.ok(), qPrintable(xlsx.error));
+    QCOMPARE(xls.grid.rowCount, xlsx.grid.rowCount);
+    QCOMPARE(xls.grid.rows, xlsx.grid.rows);
+}
+
+void WorkbookTest::formulaResults_data() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("Calc .xlsx") << "lo-roster-formulas.xlsx";
+    QTest::newRow("Calc .xls") << "lo-roster-formulas.xls";
+}
+
+void WorkbookTest::formulaResults() {
+    // A roster whose 序号 is =ROW()-1 and whose 身份证号 was typed as a number.
+    QFETCH(QString, file);
+    const ReadResult r = readFirstSheet(kDataDir + u'/' + file);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.grid.rowCount, 4);
+    for (int row = 2; row <= 4; ++row) QCOMPARE(r.grid.cell(row, 1), QString::number(row - 1));
+    QCOMPARE(r.grid.cell(QStringLiteral("B3")), QStringLiteral("李小红"));
+    QCOMPARE(r.grid.cell(QStringLiteral("G2")), QStringLiteral("5.10105E+17"));
+}
+
+void WorkbookTest::formulaWithoutResultIsRefused() {
+    // openpyxl saves formulas without their results: the reader cannot know 序号 and says where.
+    const QString path = kDataDir + QStringLiteral("/openpyxl-roster-formulas.xlsx");
+    const ReadResult r = readFirstSheet(path);
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(QStringLiteral("A2")), qPrintable(r.error));
+    QVERIFY2(r.error.contains(QDir::toNativeSeparators(path)), qPrintable(r.error));
+}
+
+void WorkbookTest::dateTexts_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("date1904");
+    QTest::addColumn<QString>("text");
+    const double day = 40179;                                       // 2010-01-01, a Friday
+    const double afternoon = day + (15 * 3600 + 5 * 60) / 86400.0;  // 15:05
+    QTest::newRow("built-in 14") << day << detail::builtinDateFormat(14) << false << "2010/1/1";
+    QTest::newRow("built-in 22") << afternoon << detail::builtinDateFormat(22) << false
+                                 << "2010/1/1 15:05";
+    QTest::newRow("built-in 31") << day << detail::builtinDateFormat(31) << false << "2010年1月1日";
+    QTest::newRow("built-in 34, 上午/下午")
+        << afternoon << detail::builtinDateFormat(34) << false << "下午3时05分";
+    QTest::newRow("escaped Chinese") << day << "yyyy\\年m\\月d\\日" << false << "2010年1月1日";
+    QTest::newRow("locale prefix")
+        << day << "[$-804]yyyy\"年\"m\"月\"d\"日\";@" << false << "2010年1月1日";
+    QTest::newRow("weekday") << day << "aaaa" << false << "星期五";
+    QTest::newRow("months in minutes' place") << afternoon << "h:mm" << false << "15:05";
+    QTest::newRow("elapsed hours") << 1.5 << "[h]:mm:ss" << false << "36:00:00";
+    QTest::newRow("1904 system") << 0.0 << "yyyy-mm-dd" << true << "1904-01-01";
+    QTest::newRow("29 Feb 1900") << 60.0 << "yyyy/m/d" << false << "1900/2/29";
+    QTest::newRow("rounds to the second")
+        << day + 0.99999999 << "yyyy/m/d h:mm:ss" << false << "2010/1/2 0:00:00";
+    QTest::newRow("number format") << 1234.5 << "#,##0.00" << false << "1234.5";
+    QTest::newRow("general") << 40179.0 << "General" << false << "40179";
+    QTest::newRow("negative date") << -1.0 << "yyyy/m/d" << false << "-1";
+}
+
+void WorkbookTest::dateTexts() {
+    QFETCH(double, value);
+    QFETCH(QString, code);
+    QFETCH(bool, date1904);
+    QFETCH(QString, text);
+    QCOMPARE(detail::formattedNumber(value, code, date1904), text);
+}
+
+void WorkbookTest::readLimitsSkipFarCells() {
+    // One cell at the last row: a caller that needs a thousand rows gets a one-row grid.
+    const QByteArray far = kit::workbook(
+        QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"Z1\"><v>2</v></c></row>"
+                       "<row r=\"1048576\"><c r=\"A1048576\"><v>9</v></c></row>"));
+    const ReadResult r = readXlsxData(far, QStringLiteral("t.xlsx"), ReadLimits{1002, 16});
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.grid.rowCount, 1);
+    QCOMPARE(r.grid.columnCount, 1);
 }
 
 void WorkbookTest::badInput_data() {
@@ -488,6 +627,15 @@ void WorkbookTest::badInput_data() {
     for (int i = 1; i <= 1000; ++i)
         scattered += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c></row>").arg(i);
     QTest::newRow("scattered far right") << kit::workbook(scattered) << "过于分散";
+    QTest::newRow("formula without stored result")
+        << kit::workbook(QStringLiteral("<row r=\"1\"><c r=\"D1\"><f>1+1</f><v></v></c></row>"))
+        << "单元格 D1";
+    QTest::newRow("nested tags") << kit::workbook(QStringLiteral("<x>").repeated(100000)) << "嵌套";
+    QTest::newRow("xls, Excel 95 and older")
+        << readAll(kDataDir + QStringLiteral("/xlwt-basic.xls"))
+               .replace(QByteArray("W\0o\0r\0k\0b\0o\0o\0k\0", 16),
+                        QByteArray("B\0o\0o\0k\0\0\0\0\0\0\0\0\0", 16))
+        << "Excel 95";
 }
 
 void WorkbookTest::badInput() {

@@ -16,15 +16,14 @@ import datetime
 import openpyxl
 import xlwt
 
-# openpyxl: shared strings, numbers, a boolean, a date, a formula without a cached value, a cell
-# beyond column Z, an empty row in between, and a second sheet that must not be read.
+# openpyxl: shared strings, numbers, a boolean, a date, a cell beyond column Z, an empty row in
+# between, and a second sheet that must not be read. (Formulas: make-other-program-fixtures.sh.)
 wb = openpyxl.Workbook()
 ws = wb.active
 ws.title = "学生花名册"
 ws.append(["序号", "姓名", "联系电话1", "身高", "住校", "入学"])
 ws.append([1, "张三", 13800138000, 1.75, True, datetime.date(2024, 9, 1)])
 ws.append([2, "李 四", "013800138000", -0.5, False, None])
-ws["A5"] = "=1+1"
 ws["AB6"] = "远端"
 ws["C7"] = 1e21
 ws["D7"] = 0.1 + 0.2

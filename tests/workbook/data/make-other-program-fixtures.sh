@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Regenerates the workbooks saved by LibreOffice Calc (formula results stored in the file, date
+# formats, long numbers) and the openpyxl workbook whose formula has no stored result. openpyxl
+# writes the source workbook; soffice --headless opens it, calculates it and saves it as .xlsx
+# and as .xls (BIFF8). The tests only read the committed files; nothing here runs at test time.
+#
+# Each sheet is self-describing where it can be: column A holds the value, column B the text a
+# spreadsheet shows for it, so a test compares the two.
+set -euo pipefail
+cd "$(dirname "$0")"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+/usr/bin/python3 - "$work" <<'PY'
+import datetime, sys
+import openpyxl
+
+out = sys.argv[1]
+
+# Dates and times in the built-in and usual custom formats, numbers beyond a double's digits,
+# formulas with number, text and boolean results.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "格式"
+ws.append(["值", "显示"])
+day = datetime.datetime(2010, 1, 1)
+moment = datetime.datetime(2010, 1, 1, 7, 5, 9)
+cases = [
+    (day, "mm-dd-yy", "1/1/2010"),  # built-in 14, saved by Calc as m/d/yyyy
+    (day, 'yyyy"年"m"月"d"日"', "2010年1月1日"),
+    (day, "yyyy/m/d", "2010/1/1"),
+    (day, "yyyy-mm-dd", "2010-01-01"),
+    (day, 'yyyy"年"m"月"', "2010年1月"),
+    (day, 'm"月"d"日"', "1月1日"),
+    (moment, "h:mm", "7:05"),
+    (moment, "hh:mm:ss", "07:05:09"),
+    (moment, "yyyy/m/d h:mm", "2010/1/1 7:05"),
+    (moment, 'h"时"mm"分"', "7时05分"),
+    (moment, "h:mm AM/PM", "7:05 AM"),
+    (510105201003031234, "General", "5.10105E+17"),
+    (13800138000, "General", "13800138000"),
+]
+for value, fmt, shown in cases:
+    ws.append([value, shown])
+    ws.cell(ws.max_row, 1).number_format = fmt
+r = ws.max_row + 1
+ws.cell(r, 1, "=ROW()-1"); ws.cell(r, 2, str(r - 1))
+ws.cell(r + 1, 1, '="学"&"生"'); ws.cell(r + 1, 2, "学生")
+ws.cell(r + 2, 1, "=1=1"); ws.cell(r + 2, 2, "TRUE")
+wb.save(f"{out}/formats.xlsx")
+
+# A filled roster whose 序号 is a formula and whose 身份证号 is typed as a number.
+titles = ["序号", "姓名", "性别", "家庭住址", "联系电话1", "联系电话2", "身份证号", "学籍号",
+          "父亲", "母亲", "语种", "特长", "职务", "是否住校", "备注"]
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(titles)
+for name, gender in [("张三", "男"), ("李小红", "女"), ("王五", "男")]:
+    ws.append(["=ROW()-1", name, gender, "成都市", "13800138000", "", 510105201003031234,
+               "", "", "", "汉语", "", "", "是", ""])
+wb.save(f"{out}/roster-formulas.xlsx")
+# The same roster saved by openpyxl only: formulas without stored results.
+wb.save("openpyxl-roster-formulas.xlsx")
+
+# Enough distinct long texts, Chinese and Latin, that the .xls string table runs over several
+# records and strings break across them.
+wb = openpyxl.Workbook()
+ws = wb.active
+for i in range(160):
+    ws.append([("学生家庭住址第%d号" % i) * 5, ("Line %d of a long Latin text " % i) * 3, i])
+wb.save(f"{out}/long-texts.xlsx")
+PY
+
+for f in formats roster-formulas long-texts; do
+  soffice --headless --calc --convert-to xlsx:"Calc MS Excel 2007 XML" --outdir "$work/x" "$work/$f.xlsx" >/dev/null
+  soffice --headless --calc --convert-to xls:"MS Excel 97" --outdir "$work/b" "$work/$f.xlsx" >/dev/null
+  cp "$work/x/$f.xlsx" "lo-$f.xlsx"
+  cp "$work/b/$f.xls" "lo-$f.xls"
+done
+ls -l lo-*.xlsx lo-*.xls openpyxl-roster-formulas.xlsx
