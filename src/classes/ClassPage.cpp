@@ -327,7 +327,7 @@ void ClassPage::importRoster() {
             }
             // The list shows what was stored, numbered as the workbook numbered it.
             if (semester() == s) {
-                const QList<Record> records = load(table);
+                const QList<Record> records = load(table).value_or(QList<Record>{});
                 if (s == m_state.startupSemester) m_state.currentSemesterNames = names(records);
                 setRosterColumns();
                 fillList(listRows(records, Numbering::Stored));

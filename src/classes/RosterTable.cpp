@@ -33,8 +33,7 @@ bool widenToSchema(Table& table) {
 std::unique_ptr<Table> openForWriting(const QString& path) {
     if (!ensureTable(path)) return nullptr;
     auto table = Table::open(path);
-    // A table whose records cannot be read is written to by nobody.
-    if (!table || !table->readable() || !widenToSchema(*table)) return nullptr;
+    if (!table || !widenToSchema(*table)) return nullptr;
     return table;
 }
 
@@ -45,7 +44,6 @@ std::optional<QList<Record>> load(const QString& path) {
     // Widened as soon as the roster is shown; a table that cannot be written is still listed.
     widenToSchema(*table);
     return table->readAll();
-}
 }
 
 std::optional<QStringList> studentBoxes(const QString& path, int record) {
@@ -61,7 +59,8 @@ std::optional<QStringList> studentBoxes(const QString& path, int record) {
 
 int addStudent(const QString& path, const QStringList& boxes) {
     const auto table = openForWriting(path);
-    if (!table) return -1;
+    // A roster whose records cannot be read gets no student numbered as if it were empty.
+    if (!table || !table->readable()) return -1;
     const int n = table->count();
     return table->append(recordFromBoxes(n + 1, boxes)) ? n : -1;
 }

@@ -15,8 +15,7 @@ namespace roster {
 // Creates the table (and its folder) when the file is missing.
 bool ensureTable(const QString& path);
 // The table, made when missing, ready for a write: fields that a table made by an earlier version
-// holds narrower than the roster schema are widened first (no value changes). Null on failure,
-// also when the table's records cannot be read.
+// holds narrower than the roster schema are widened first (no value changes). Null on failure.
 std::unique_ptr<Table> openForWriting(const QString& path);
 // Every record in table order; none when the table is missing, std::nullopt when it is there and
 // cannot be opened or read. A table made with narrower name fields is widened on the way (as

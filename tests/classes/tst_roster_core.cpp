@@ -243,7 +243,7 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     QVERIFY(Table::open(path)->append({1, QStringLiteral("王小明")}));
 
     // Shown: the stored name stays, the limits widen.
-    QCOMPARE(names(load(path)), QStringList{"王小明"});
+    QCOMPARE(names(load(path).value()), QStringList{"王小明"});
     QCOMPARE(Table::open(path)->schema(), schemas::roster());
 
     // Made old again and written at once: widened before anything is stored.
@@ -256,7 +256,7 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     const auto table = Table::open(path);
     QVERIFY(table);
     QCOMPARE(table->schema(), schemas::roster());
-    const QList<Record> records = table->readAll();
+    const QList<Record> records = table->readAll().value();
     QCOMPARE(names(records), QStringList{"爱新觉罗溥仪"});
     QCOMPARE(records[0][Father].toString(), QStringLiteral("爱新觉罗载沣"));
 }
