@@ -18,6 +18,7 @@
 #include "frame/AppContext.h"
 #include "frame/MainPage.h"
 #include "frame/ProgramIcon.h"
+#include "platform/Prompter.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/Prompter.h"
@@ -160,12 +161,13 @@ bool MainWindow::startUp() {
     m_state.currentFolder = toolState.currentFolder;
     m_state.currentListTable = toolState.currentListTable;
 
-    startup::repairPersonal(ws);
+    const QString vaultNotice = startup::repairPersonal(ws);
+    if (!vaultNotice.isEmpty()) m_context.prompter.message(vaultNotice, QStringLiteral("提示"));
     startup::repairSettings(ws);
 
     openResidentWindow();
 
-    // Page 3: skins and the start-with-Windows box.
+    // Page 3: skins.
     m_pages[PageSettings]->startUp();
 
     if (m_options.useHotKey) {
@@ -175,6 +177,9 @@ bool MainWindow::startUp() {
     }
 
     m_tray->show();
+
+    // Page 3: the start-with-the-system box.
+    static_cast<SettingsPage*>(m_pages[PageSettings])->readStartAtLogin();
 
     // The first start ends in the tray with the resident window in view. Without a notification
     // area the main window stays, or the user could not reach the program again.

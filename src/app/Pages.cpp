@@ -1,5 +1,9 @@
 #include "app/Pages.h"
 
+#include <QGroupBox>
+#include <QLayout>
+#include <QVBoxLayout>
+
 #include "appearance/SettingsPage.h"
 #include "classes/ClassPage.h"
 #include "frame/ResidentPlaceholderPage.h"
@@ -7,6 +11,8 @@
 #include "mytools/ToolsPage.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
+#include "vault/AccessPasswordPanel.h"
+#include "vault/VaultPage.h"
 
 namespace pages {
 
@@ -20,7 +26,12 @@ MainPage* makeLessonsPage(AppContext& context, MainState& state, QWidget* parent
     return new LessonsPage(context, state, parent);
 }
 SettingsPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* parent) {
-    return new SettingsPage(context, state, parent);
+    auto* page = new SettingsPage(context, state, parent);
+    QGroupBox* group = page->passwordGroup();
+    auto* panel = new AccessPasswordPanel(context, group);
+    if (!group->layout()) new QVBoxLayout(group);
+    group->layout()->addWidget(panel);
+    return page;
 }
 
 ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state, QWidget* parent) {
@@ -34,7 +45,7 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Overtime:
             return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
         case ResidentWindow::Vault:
-            return new ResidentPlaceholderPage(QStringLiteral("密码箱"), parent);
+            return new VaultPage(context, parent);
     }
     return nullptr;
 }

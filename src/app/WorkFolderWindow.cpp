@@ -57,5 +57,6 @@ void WorkFolderWindow::save() {
         return;
     }
     m_edit->setText(result.workFolder);
+    if (!result.notice.isEmpty()) m_prompter.message(result.notice, QStringLiteral("提示"));
     accept();
 }

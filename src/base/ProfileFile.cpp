@@ -179,7 +179,8 @@ bool write(const QString& file, const QString& section, const QString& key, cons
         return false;
     }
 
-    Document doc = parse(readFileBytes(file));
+    const QByteArray before = readFileBytes(file);
+    Document doc = parse(before);
     const QByteArray entry = encodeText(k) + '=' + encodeText(trimBlanks(singleLine(value)));
 
     const qsizetype header = findSection(doc, sec);
@@ -216,6 +217,10 @@ bool write(const QString& file, const QString& section, const QString& key, cons
             out += raw.endsWith('\r') ? QByteArray("\n") : doc.newline;
         }
     }
+
+    // A value written again as it is changes nothing: no rewrite, no wait for the disk. The
+    // program writes its selections at every exit, mostly unchanged.
+    if (out == before && QFileInfo::exists(file)) return true;
 
     // Replaced only once every byte of the new content is on the disk: on a full disk the old file
     // stays as it was and the write reports failure.

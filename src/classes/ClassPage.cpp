@@ -23,6 +23,7 @@
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
+#include "frame/PlainHeader.h"
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -39,6 +40,7 @@ const QString kOpenFilter = QStringLiteral("excel文件 (*.xls *.xlsx)");
 
 QTreeWidget* makeReportList(QWidget* parent, const QString& name) {
     auto* list = new QTreeWidget(parent);
+    list->setHeader(new PlainHeader(list));
     list->setObjectName(name);
     list->setRootIsDecorated(false);
     list->setUniformRowHeights(true);

@@ -1,5 +1,6 @@
 #include "frame/ProgramIcon.h"
 
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -38,10 +39,31 @@ QPixmap drawIcon(int size) {
     p.drawEllipse(QPointF(0.78 * s, 0.22 * s), 0.09 * s, 0.09 * s);
     return pixmap;
 }
+
+// Draws the size that is asked for when it is asked for: a window or tray icon needs one or two
+// sizes, and keeping eight pixmaps (the largest a quarter of a megabyte) for every window that
+// shows the icon costs memory for nothing.
+class ProgramIconEngine final : public QIconEngine {
+public:
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override {
+        const int size = qMin(rect.width(), rect.height());
+        if (size > 0) painter->drawPixmap(rect.topLeft(), drawIcon(size));
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode, QIcon::State) override {
+        return drawIcon(qMax(1, qMin(size.width(), size.height())));
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const int side = qMin(size.width(), size.height());
+        return {side, side};
+    }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+    }
+    QIconEngine* clone() const override { return new ProgramIconEngine; }
+    QString key() const override { return QStringLiteral("ZevrinProgramIcon"); }
+};
 }  // namespace
 
 QIcon programIcon() {
-    QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) icon.addPixmap(drawIcon(size));
-    return icon;
+    return QIcon(new ProgramIconEngine);
 }

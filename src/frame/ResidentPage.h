@@ -14,6 +14,8 @@ public:
     virtual void startUp() {}
     // The page became the current page.
     virtual void pageShown() {}
+    // Another page became the current page (also when the window returns to "课表" by itself).
+    virtual void pageLeft() {}
     // One tick of the page's one-second timer (timetable: current period; memos: due check).
     virtual void tick() {}
     // The window is being destroyed.

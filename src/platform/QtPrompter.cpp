@@ -86,11 +86,18 @@ Prompter::Answer QtPrompter::show(const QString& text, const QString& title, But
 
 std::optional<QString> QtPrompter::input(const QString& title, const QString& prompt,
                                          const QString& initial, bool secret) {
-    bool ok = false;
-    const QString text = QInputDialog::getText(
-        parent(), title, prompt, secret ? QLineEdit::Password : QLineEdit::Normal, initial, &ok);
-    if (!ok) return std::nullopt;
-    return text;
+    QInputDialog dialog(parent());
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(initial);
+    if (secret) {
+        // The password dialog's own buttons.
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setOkButtonText(QStringLiteral("确认(&O)"));
+        dialog.setCancelButtonText(QStringLiteral("取消(&C)"));
+    }
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return dialog.textValue();
 }
 
 QString QtPrompter::openFile(const QString& title, const QString& folder, const QString& filter) {

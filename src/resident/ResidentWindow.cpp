@@ -122,6 +122,8 @@ void ResidentWindow::onPageChanged(int index) {
     else if (!m_idleTimer->isActive())
         m_idleTimer->start();
     setWindowOpacity(1.0);
+    if (m_shownPage >= 0 && m_shownPage != index) m_pages[m_shownPage]->pageLeft();
+    m_shownPage = index;
     m_pages[index]->pageShown();
 }
 

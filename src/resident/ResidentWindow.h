@@ -64,4 +64,5 @@ private:
     QTimer* m_memoTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
     int m_idleTicks = 0;  // idle_ticks
+    int m_shownPage = -1;  // the page last told it was shown
 };

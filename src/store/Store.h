@@ -47,6 +47,8 @@ using Schema = QList<Field>;
 // Text: QString; Blob: QByteArray.
 using Record = QVariantList;
 
+class TableKey;
+
 class Table {
 public:
     ~Table();
@@ -100,14 +102,56 @@ public:
     // when the field is not text, the length is out of range or the table cannot be written.
     bool widenText(int field, int maxLength);
 
-    // Protects the table with a password (empty: no protection). Re-encrypts every value in one
-    // transaction; from then on open() needs the new password.
+    // ---- Password protection ------------------------------------------------------------------
+    // Protects the table with a password. Re-encrypts every value in one transaction; from then on
+    // open() needs the new password. A protected table stays protected: an empty text is then a
+    // password like any other. Refused (false) when a value does not decrypt, so a damaged value is
+    // never sealed again as a valid one, and on an unprotected table that holds sealed values (its
+    // protection data was lost).
     bool setPassword(const QString& password);
     bool isProtected() const;
+
+    // Makes a new table that is protected from its first byte: there is no moment at which the
+    // file exists without its protection.
+    static bool createProtected(const QString& path, const Schema& schema, const QString& password,
+                                QString* error = nullptr);
+
+    // Derives the key of a protected table from its password (the slow step, on purpose) and checks
+    // it. Fails on a wrong password and on a table that is not protected.
+    static std::unique_ptr<TableKey> deriveKey(const QString& path, const QString& password,
+                                               QString* error = nullptr);
+    // Opens a protected table with a key derived before: no new derivation. Fails when the table is
+    // not protected or its password changed since the key was derived.
+    static std::unique_ptr<Table> open(const QString& path, const TableKey& key,
+                                       QString* error = nullptr);
+
+    // Whether the file at `path` is one of our tables and protected, without deriving any key.
+    enum class ProtectionState { Unreadable, Plain, Protected };
+    static ProtectionState protectionOf(const QString& path);
+
+    // True once a read met a value that does not decrypt: the table is damaged (its reads then give
+    // nothing, and no write is made on top of them).
+    bool isDamaged() const;
 
 private:
     struct Impl;
     explicit Table(std::unique_ptr<Impl> impl);
+    static std::unique_ptr<Table> openChecked(const QString& path, const QString* password,
+                                              const TableKey* key, QString* error);
+    std::unique_ptr<Impl> d;
+};
+
+// The key of a protected table, bound to the table's current protection. Wiped when destroyed.
+class TableKey {
+public:
+    ~TableKey();
+    TableKey(const TableKey&) = delete;
+    TableKey& operator=(const TableKey&) = delete;
+
+private:
+    friend class Table;
+    struct Impl;
+    explicit TableKey(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;
 };
 

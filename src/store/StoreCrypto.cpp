@@ -64,11 +64,21 @@ std::optional<Protection> newProtection(const QString& password) {
     return p;
 }
 
+bool acceptableKdf(const KdfParams& p) {
+    return p.salt.size() == qsizetype(kSaltBytes) && p.ops >= qint64(crypto_pwhash_OPSLIMIT_MIN) &&
+           p.ops <= qint64(crypto_pwhash_OPSLIMIT_SENSITIVE) &&
+           p.mem >= qint64(crypto_pwhash_MEMLIMIT_MIN) &&
+           p.mem <= qint64(crypto_pwhash_MEMLIMIT_MODERATE);
+}
+
+// The "protected" mark is never removed: with it, a table whose other protection rows are gone
+// fails to open instead of passing for a plain one.
 bool storeProtection(sqlite3* db, const Protection* p) {
     if (!execSql(db, "DELETE FROM meta WHERE key IN ('salt','kdf_ops','kdf_mem','verifier')"))
         return false;
     if (!p) return true;
-    return writeMeta(db, "salt", storedBlob(p->kdf.salt)) &&
+    return writeMeta(db, "protected", storedInt(1)) &&
+           writeMeta(db, "salt", storedBlob(p->kdf.salt)) &&
            writeMeta(db, "kdf_ops", storedInt(p->kdf.ops)) &&
            writeMeta(db, "kdf_mem", storedInt(p->kdf.mem)) &&
            writeMeta(db, "verifier", storedBlob(p->verifier));
@@ -76,18 +86,43 @@ bool storeProtection(sqlite3* db, const Protection* p) {
 
 }  // namespace store_detail
 
+namespace {
+
+// Sealed values are byte blocks; a plain table keeps them only in its byte-block fields. Found
+// elsewhere, they are values whose protection data was lost: reading them as plain text and
+// sealing that would replace the user's data with garbage.
+bool holdsSealedValues(sqlite3* db, const Schema& schema) {
+    QByteArray where;
+    for (int f = 0; f < int(schema.size()); ++f) {
+        if (schema.at(f).type == FieldType::Blob) continue;
+        if (!where.isEmpty()) where += " OR ";
+        where += "typeof(f" + QByteArray::number(f + 1) + ")='blob'";
+    }
+    if (where.isEmpty()) return false;
+    Statement st(db, "SELECT 1 FROM records WHERE " + where + " LIMIT 1");
+    return !st.ok() || st.step() != SQLITE_DONE;
+}
+
+}  // namespace
+
+TableKey::TableKey(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
+TableKey::~TableKey() = default;
+
 bool Table::setPassword(const QString& password) {
     Impl::WriteTransaction t(*d, true);
     if (!t.ok()) return false;
-    std::optional<Protection> protection;
-    if (!password.isEmpty()) {
-        protection = newProtection(password);
-        if (!protection) {
-            qWarning("Table %s: key derivation failed", qUtf8Printable(nativePath(d->path)));
-            return false;
-        }
+    if (!d->key && holdsSealedValues(d->db, d->schema)) {
+        qWarning("Table %s: sealed values without protection data",
+                 qUtf8Printable(nativePath(d->path)));
+        d->damaged = true;
+        return false;
     }
-    const Key* newKey = protection ? protection->key.get() : nullptr;
+    std::optional<Protection> protection = newProtection(password);
+    if (!protection) {
+        qWarning("Table %s: key derivation failed", qUtf8Printable(nativePath(d->path)));
+        return false;
+    }
+    const Key* newKey = protection->key.get();
     const int n = d->fieldCount();
     Statement st(d->db, "UPDATE records SET " + assignments(n) + " WHERE id=?");
     bool ok = st.ok();
@@ -99,11 +134,55 @@ bool Table::setPassword(const QString& password) {
              st.step() == SQLITE_DONE;
         st.reset();
     }
-    ok = ok && storeProtection(d->db, protection ? &*protection : nullptr) && t.commit();
+    ok = ok && storeProtection(d->db, &*protection) && t.commit();
     if (!ok) {
         d->warn("setPassword");
         return false;
     }
-    d->key = protection ? std::move(protection->key) : nullptr;
+    d->key = std::move(protection->key);
+    d->kdf = protection->kdf;
+    d->protectedFile = true;
     return true;
+}
+
+bool Table::createProtected(const QString& path, const Schema& schema, const QString& password,
+                            QString* error) {
+    if (!sodiumReady()) {
+        setError(error, tr("加密库无法初始化"));
+        return false;
+    }
+    std::optional<Protection> protection = newProtection(password);
+    if (!protection) {
+        setError(error, tr("无法由密码生成密钥"));
+        return false;
+    }
+    return createFile(path, schema, &*protection, error);
+}
+
+std::unique_ptr<TableKey> Table::deriveKey(const QString& path, const QString& password,
+                                           QString* error) {
+    auto table = openChecked(path, &password, nullptr, error);
+    if (!table) return nullptr;
+    if (!table->d->key) {
+        setError(error, tr("数据表“%1”没有密码保护").arg(nativePath(path)));
+        return nullptr;
+    }
+    auto impl = std::make_unique<TableKey::Impl>();
+    impl->kdf = table->d->kdf;
+    std::memcpy(impl->key.bytes, table->d->key->bytes, kKeyBytes);
+    return std::unique_ptr<TableKey>(new TableKey(std::move(impl)));
+}
+
+std::unique_ptr<Table> Table::open(const QString& path, const TableKey& key, QString* error) {
+    return openChecked(path, nullptr, &key, error);
+}
+
+Table::ProtectionState Table::protectionOf(const QString& path) {
+    auto table = openChecked(path, nullptr, nullptr, nullptr);
+    if (!table) return ProtectionState::Unreadable;
+    return table->d->protectedFile ? ProtectionState::Protected : ProtectionState::Plain;
+}
+
+bool Table::isDamaged() const {
+    return d->damaged;
 }

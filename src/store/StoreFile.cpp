@@ -195,6 +195,17 @@ Table::Table(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 Table::~Table() = default;
 
 bool Table::create(const QString& path, const Schema& schema, QString* error) {
+    return createFile(path, schema, nullptr, error);
+}
+
+std::unique_ptr<Table> Table::open(const QString& path, const QString& password, QString* error) {
+    return openChecked(path, &password, nullptr, error);
+}
+
+namespace store_detail {
+
+bool createFile(const QString& path, const Schema& schema, const Protection* protection,
+                QString* error) {
     QString why;
     if (!validateSchema(schema, &why)) {
         setError(error, tr("表结构无效：%1").arg(why));
@@ -262,6 +273,7 @@ bool Table::create(const QString& path, const Schema& schema, QString* error) {
                 st.reset();
             }
         }
+        if (protection) ok = ok && storeProtection(db, protection);
         ok = ok && execSql(db, "COMMIT");
         if (!ok) why = QString::fromUtf8(sqlite3_errmsg(db));
     } else if (db) {
@@ -285,7 +297,11 @@ bool Table::create(const QString& path, const Schema& schema, QString* error) {
     return true;
 }
 
-std::unique_ptr<Table> Table::open(const QString& path, const QString& password, QString* error) {
+}  // namespace store_detail
+
+// `password` and `key` both null: opened only to look at its protection (protectionOf).
+std::unique_ptr<Table> Table::openChecked(const QString& path, const QString* password,
+                                          const TableKey* tableKey, QString* error) {
     if (!sodiumReady()) {
         setError(error, tr("加密库无法初始化"));
         return nullptr;
@@ -436,37 +452,56 @@ std::unique_ptr<Table> Table::open(const QString& path, const QString& password,
         }
     }
 
-    if (meta.contains(QStringLiteral("salt"))) {
+    // A table made protected stays protected: protection data that is partly gone is damage, never
+    // a reason to read and write the values as plain ones.
+    const bool hasSalt = meta.contains(QStringLiteral("salt"));
+    const bool marked =
+        meta.contains(QStringLiteral("protected")) || meta.contains(QStringLiteral("verifier")) ||
+        meta.contains(QStringLiteral("kdf_ops")) || meta.contains(QStringLiteral("kdf_mem"));
+    if (marked && !hasSalt) {
+        setError(error, damaged);
+        return nullptr;
+    }
+    d->protectedFile = hasSalt;
+    const bool onlyLooking = !password && !tableKey;
+    if (hasSalt && !onlyLooking) {
         KdfParams kdf;
         kdf.salt = meta.value(QStringLiteral("salt")).toByteArray();
         kdf.ops = meta.value(QStringLiteral("kdf_ops")).toLongLong();
         kdf.mem = meta.value(QStringLiteral("kdf_mem")).toLongLong();
         const QByteArray verifier = meta.value(QStringLiteral("verifier")).toByteArray();
-        // Limits come from the file: keep a doctored one from making open take minutes or
-        // gigabytes.
-        if (kdf.salt.size() != qsizetype(kSaltBytes) ||
-            kdf.ops < qint64(crypto_pwhash_OPSLIMIT_MIN) ||
-            kdf.ops > qint64(crypto_pwhash_OPSLIMIT_SENSITIVE) ||
-            kdf.mem < qint64(crypto_pwhash_MEMLIMIT_MIN) ||
-            kdf.mem > qint64(crypto_pwhash_MEMLIMIT_MODERATE) || verifier.isEmpty()) {
+        if (!acceptableKdf(kdf) || verifier.isEmpty()) {
             setError(error, damaged);
             return nullptr;
         }
-        if (password.isEmpty()) {
-            setError(error, tr("数据表“%1”需要密码").arg(shown));
-            return nullptr;
+        const QString wrong = tr("数据表“%1”的密码错误").arg(shown);
+        if (tableKey) {
+            // A key from before a password change no longer fits.
+            const KdfParams& had = tableKey->d->kdf;
+            if (had.salt != kdf.salt || had.ops != kdf.ops || had.mem != kdf.mem) {
+                setError(error, wrong);
+                return nullptr;
+            }
+            d->key = std::make_unique<Key>();
+            std::memcpy(d->key->bytes, tableKey->d->key.bytes, kKeyBytes);
+        } else {
+            d->key = store_detail::deriveKey(*password, kdf);
+            if (!d->key) {
+                setError(error, tr("无法由密码生成密钥"));
+                return nullptr;
+            }
         }
-        d->key = deriveKey(password, kdf);
-        if (!d->key) {
-            setError(error, tr("无法由密码生成密钥"));
-            return nullptr;
-        }
+        d->kdf = kdf;
         std::optional<QByteArray> check =
             unseal(*d->key, verifier.constData(), int(verifier.size()), kVerifierTag);
         if (!check || *check != QByteArray(kVerifierText)) {
-            setError(error, tr("数据表“%1”的密码错误").arg(shown));
+            setError(error, wrong);
             return nullptr;
         }
+    } else if (!hasSalt && (tableKey || (password && !password->isEmpty()))) {
+        // The caller expects protection: a table without it is not the one it protected.
+        setError(error, tr("数据表“%1”没有密码保护").arg(shown));
+        return nullptr;
     }
 
     if (sqlite3_prepare_v2(d->db, "PRAGMA data_version", -1, &d->versionStmt, nullptr) !=

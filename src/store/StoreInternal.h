@@ -134,6 +134,15 @@ struct Protection {
 std::optional<Protection> newProtection(const QString& password);
 bool storeProtection(sqlite3* db, const Protection* p);
 
+// Builds a new table file (beside the target, moved over it when complete); protected from the
+// start when `protection` is given.
+bool createFile(const QString& path, const Schema& schema, const Protection* protection,
+                QString* error);
+
+// The key-derivation limits a file may name: a doctored one must not make open take minutes or
+// gigabytes.
+bool acceptableKdf(const KdfParams& p);
+
 // Statements over the records (StoreTable.cpp).
 int bind(sqlite3_stmt* st, int index, const Stored& v);
 QByteArray columnList(int n);
@@ -145,11 +154,19 @@ QByteArray assignments(int n);
 // The store's own files only.
 using namespace store_detail;
 
+struct TableKey::Impl {
+    KdfParams kdf;
+    Key key;
+};
+
 struct Table::Impl {
     sqlite3* db = nullptr;
     QString path;
     Schema schema;
-    std::unique_ptr<Key> key;  // set while the table is protected
+    std::unique_ptr<Key> key;      // set while the table is protected
+    KdfParams kdf;                 // how `key` was derived (protected tables)
+    bool protectedFile = false;    // the file carries protection data (also when opened to look)
+    mutable bool damaged = false;  // a value did not decrypt
     sqlite3_stmt* versionStmt = nullptr;
 
     mutable bool loaded = false;
@@ -401,14 +418,22 @@ struct Table::Impl {
                     plain = unseal(*key, static_cast<const char*>(sqlite3_column_blob(st, col)),
                                    sqlite3_column_bytes(st, col), quint32(col));
                 if (!plain) {
+                    // Damage, not an empty value: load() fails, so nobody reads it as empty or
+                    // writes the table back without it.
                     qWarning("Table %s: a value of field \"%s\" does not decrypt",
                              qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
+                    damaged = true;
                     plain = QByteArray();
                 }
                 owned[f] = std::move(*plain);
                 stored = owned[f];
                 if (type == FieldType::Integer && stored.size() == 4)
                     number = qFromLittleEndian<qint32>(stored.data());
+            } else if (ct == SQLITE_BLOB && type != FieldType::Blob) {
+                // A sealed value in a table without its protection data: not readable as text.
+                qWarning("Table %s: a value of field \"%s\" is sealed, the table is not protected",
+                         qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
+                damaged = true;
             } else if (ct != SQLITE_NULL) {
                 if (type == FieldType::Integer) {
                     number = sqlite3_column_int64(st, col);
@@ -520,7 +545,7 @@ struct Table::Impl {
         }
         if (rc != SQLITE_DONE) warn("reading the records");
         if (ownTransaction) exec("COMMIT");
-        if (rc != SQLITE_DONE || version < 0) {
+        if (rc != SQLITE_DONE || version < 0 || damaged) {
             loaded = false;
             return false;
         }

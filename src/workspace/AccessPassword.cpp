@@ -78,11 +78,40 @@ std::optional<QString> decodeStoredPassword(const QString& stored, const QString
     return gbk::decode(*plain);
 }
 
+namespace {
+QString setting(const QString& configFile, const QString& key, const QString& first) {
+    const QString value = profile::read(configFile, kInitSection, key);
+    if (!value.isEmpty()) return value;
+    profile::write(configFile, kInitSection, key, first);
+    return first;
+}
+}  // namespace
+
 QString accessKey(const QString& configFile) {
-    const QString key = profile::read(configFile, kInitSection, kAccessKeyKey);
-    if (!key.isEmpty()) return key;
-    profile::write(configFile, kInitSection, kAccessKeyKey, kFirstAccessKey);
-    return kFirstAccessKey;
+    return setting(configFile, kAccessKeyKey, kFirstAccessKey);
+}
+
+QString initialAccessPassword(const QString& configFile) {
+    return setting(configFile, kInitialPasswordKey, kInitialAccessPassword);
+}
+
+QString recoveryCode(const QString& configFile) {
+    return setting(configFile, kRecoveryCodeKey, kRecoveryCode);
+}
+
+bool samePassword(const QString& a, const QString& b) {
+    return gbk::encode(a) == gbk::encode(b);
+}
+
+bool storable(const QString& password) {
+    return gbk::decode(gbk::encode(password)) == password;
+}
+
+Check checkTyped(const QString& configFile, const QString& typed) {
+    const std::optional<QString> password = readAccessPassword(configFile);
+    if (password && samePassword(typed, *password)) return Check::AccessPassword;
+    if (samePassword(typed, recoveryCode(configFile))) return Check::RecoveryCode;
+    return Check::Neither;
 }
 
 std::optional<QString> readAccessPassword(const QString& configFile) {

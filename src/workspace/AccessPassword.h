@@ -16,8 +16,14 @@ namespace vault {
 inline const QString kInitSection = QStringLiteral("初始化");
 inline const QString kPasswordKey = QStringLiteral("数据");
 inline const QString kAccessKeyKey = QStringLiteral("密钥");
+// The initial access password and the recovery code are settings of the same section too, created
+// with these values when missing, so that an installation can have its own.
+inline const QString kInitialPasswordKey = QStringLiteral("初始密码");
+inline const QString kRecoveryCodeKey = QStringLiteral("恢复码");
 inline const QString kInitialAccessPassword = QStringLiteral("246813");
 inline const QString kRecoveryCode = QStringLiteral("19283746501");
+// A new password on its way into the vault table and the configuration (stored form as "数据").
+inline const QString kPendingPasswordKey = QStringLiteral("待生效数据");
 
 // Base64 with the standard alphabet and '=' padding, no line breaks.
 QString base64Encode(const QByteArray& bytes);
@@ -34,5 +40,18 @@ QString accessKey(const QString& configFile);
 // Empty optional when the value is missing or cannot be deciphered: then no typed text matches.
 std::optional<QString> readAccessPassword(const QString& configFile);
 bool writeAccessPassword(const QString& configFile, const QString& password);
+
+// The settings above, each written with its first value when missing.
+QString initialAccessPassword(const QString& configFile);
+QString recoveryCode(const QString& configFile);
+
+// Typed texts are compared as the bytes they are stored as.
+bool samePassword(const QString& a, const QString& b);
+// GBK has no bytes for some characters; a password with one of them could not be given back.
+bool storable(const QString& password);
+
+// "核对密码": the typed text is the access password, the recovery code, or neither.
+enum class Check { AccessPassword, RecoveryCode, Neither };
+Check checkTyped(const QString& configFile, const QString& typed);
 
 }  // namespace vault

@@ -100,8 +100,8 @@ SemesterOffer prepareLeaveSemesters(const Workspace& ws, const QDate& today) {
     return offer;
 }
 
-void repairPersonal(const Workspace& ws) {
-    setup::createPersonalTree(ws, ws.configFile());
+QString repairPersonal(const Workspace& ws) {
+    return setup::createPersonalTree(ws, ws.configFile());
 }
 
 void repairSettings(const Workspace& ws) {

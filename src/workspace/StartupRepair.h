@@ -32,9 +32,11 @@ SemesterOffer prepareRosterSemesters(const Workspace& workspace, const QDate& to
 // The leave semesters with their work-folder folders and the selected one's leave table.
 SemesterOffer prepareLeaveSemesters(const Workspace& workspace, const QDate& today);
 
-// 个人资源/ gone: its folders and tables come back and the access password returns to its initial
-// value (in the vault table and in the configuration file together).
-void repairPersonal(const Workspace& workspace);
+// 个人资源/: each folder and table that must be there, the vault protected with the stored access
+// password and the "数据" value. A vault made anew returns the access password to its initial value
+// (in the vault table and in the configuration file together). Gives a message for the user when
+// something about the vault needs telling, else empty text.
+QString repairPersonal(const Workspace& workspace);
 // 系统设置/ with 作息 and 课表.
 void repairSettings(const Workspace& workspace);
 

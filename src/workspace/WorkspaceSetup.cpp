@@ -9,6 +9,7 @@
 #include "store/Store.h"
 #include "workbook/Workbook.h"
 #include "workspace/AccessPassword.h"
+#include "workspace/VaultKeeping.h"
 #include "workspace/Workspace.h"
 
 namespace setup {
@@ -92,16 +93,18 @@ void createLessonsTree(const Workspace& ws) {
         createTable(folder + u'/' + QString::fromUtf8(name), schemas::outline());
 }
 
-void createPersonalTree(const Workspace& ws, const QString& configFile) {
+QString createPersonalTree(const Workspace& ws, const QString& configFile) {
+    // Piece by piece, whatever is there already: a set-up cut short anywhere is finished here.
     const QString folder = ws.program(QStringLiteral("个人资源"));
-    if (isFolder(folder)) return;
     makeFolders({folder, folder + QStringLiteral("/备忘"), folder + QStringLiteral("/加班"),
                  folder + QStringLiteral("/密码箱")});
-    createTable(ws.overtimeTable(), schemas::overtime());
-    createTable(ws.memoTable(), schemas::memo());
-    createTable(ws.vaultTable(), schemas::vault());
-    if (auto vault = Table::open(ws.vaultTable())) vault->setPassword(kInitialAccessPassword);
-    vault::writeAccessPassword(configFile, kInitialAccessPassword);
+    if (!QFileInfo::exists(ws.overtimeTable()))
+        createTable(ws.overtimeTable(), schemas::overtime());
+    if (!QFileInfo::exists(ws.memoTable())) createTable(ws.memoTable(), schemas::memo());
+    // The recovery code is a setting beside the access password; written with its first value
+    // so that it can be found and changed there.
+    vault::recoveryCode(configFile);
+    return vault::ensureVault(configFile, ws.vaultTable());
 }
 
 void createSettingsTree(const Workspace& ws) {
@@ -171,7 +174,7 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
     createToolsTree(ws);
     createClassFolder(ws);
     createLessonsTree(ws);
-    createPersonalTree(ws, pendingConfig);
+    const QString vaultNotice = createPersonalTree(ws, pendingConfig);
     createSettingsTree(ws);
     createAreaFolders(ws);
 
@@ -196,6 +199,7 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
         return result;
     }
     result.ok = true;
+    result.notice = vaultNotice;
     return result;
 }
 

@@ -10,9 +10,6 @@ class Workspace;
 // on the Workspace it is given and never shows anything; the window shows the returned message.
 namespace setup {
 
-// The access password a new workspace starts with, and the one a repaired workspace returns to.
-inline const QString& kInitialAccessPassword = vault::kInitialAccessPassword;
-
 // The text the work-folder window starts with: "D:\Zevrin2.1" on Windows, the home folder followed
 // by "Zevrin2.1" elsewhere (native separators).
 QString defaultWorkFolderText();
@@ -30,6 +27,7 @@ struct Result {
     QString message;  // shown when !ok
     QString title;
     QString workFolder;  // the text for the edit box after success: ends with one separator
+    QString notice;      // after success: what the user should know about a vault found there
 };
 
 // "保存" with the edit box text. On success the configuration file exists and holds the five area
@@ -46,7 +44,10 @@ Result firstRunSetUp(Workspace& workspace, const QString& text);
 void createToolsTree(const Workspace& workspace);
 void createClassFolder(const Workspace& workspace);
 void createLessonsTree(const Workspace& workspace);
-void createPersonalTree(const Workspace& workspace, const QString& configFile);
+// The personal tree is checked piece by piece (folders, the memo and overtime tables, the vault
+// protected with the stored access password, the "数据" value); gives a message for the user when
+// the vault had to be set aside or re-protected, else empty text.
+QString createPersonalTree(const Workspace& workspace, const QString& configFile);
 void createSettingsTree(const Workspace& workspace);
 
 // Each area folder that is missing, with its sub-folders.

@@ -96,6 +96,22 @@ private slots:
             -1);
     }
 
+    void unchangedValueLeavesTheFileAlone() {
+        // Same value (the file's own key spelling and blanks kept): the file is not rewritten.
+        writeBytes(ini(), g("[课表]\r\n作息季节 = 夏季\r\n"));
+        QVERIFY(profile::write(ini(), QStringLiteral("课表"), QStringLiteral("作息季节"),
+                               QStringLiteral("夏季")));
+        QCOMPARE(readBytes(ini()), g("[课表]\r\n作息季节=夏季\r\n"));
+        const QDateTime written = QFileInfo(ini()).fileTime(QFileDevice::FileModificationTime);
+        QTest::qSleep(20);
+        QVERIFY(profile::write(ini(), QStringLiteral("课表"), QStringLiteral("作息季节"),
+                               QStringLiteral("夏季")));
+        QCOMPARE(QFileInfo(ini()).fileTime(QFileDevice::FileModificationTime), written);
+        QVERIFY(profile::write(ini(), QStringLiteral("课表"), QStringLiteral("作息季节"),
+                               QStringLiteral("冬季")));
+        QCOMPARE(readBytes(ini()), g("[课表]\r\n作息季节=冬季\r\n"));
+    }
+
     void lfFileStaysLf() {
         writeBytes(ini(), "[a]\nx=1\n");
         QVERIFY(

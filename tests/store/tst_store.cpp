@@ -591,13 +591,92 @@ private slots:
         QCOMPARE(expected.size(), 40);
         for (int i = 0; i < 40; ++i) QCOMPARE(expected.at(i).mid(0, 3), rows.at(i));
 
-        // An empty password removes the protection.
+        // An empty text is a password too: the table stays protected.
         QVERIFY(Table::open(path, u("new 新"))->setPassword(QString()));
         auto t = Table::open(path);
         QVERIFY(t);
-        QVERIFY(!t->isProtected());
+        QVERIFY(t->isProtected());
         QCOMPARE(t->readAll().value(), expected);
-        QVERIFY(containsText(fileBytes(path), u("密码39")));
+        QVERIFY(!containsText(fileBytes(path), u("密码39")));
+        QVERIFY(!Table::open(path, u("new 新")));
+    }
+
+    // A key derived once opens the table again without a derivation, until the password changes.
+    void derivedKeyOpensUntilThePasswordChanges() {
+        const QString path = m_dir.filePath(QStringLiteral("keyed.edb"));
+        QVERIFY(Table::createProtected(path, schemas::vault(), u("246813")));
+        QCOMPARE(Table::protectionOf(path), Table::ProtectionState::Protected);
+        QVERIFY(!Table::deriveKey(path, u("246814")));
+        auto key = Table::deriveKey(path, u("246813"));
+        QVERIFY(key);
+        {
+            auto t = Table::open(path, *key);
+            QVERIFY(t && t->isProtected());
+            QVERIFY(t->append({u("站"), u("user"), u("pw")}));
+        }
+        QCOMPARE(Table::open(path, *key)->text(1, u("登陆密码")), u("pw"));
+        QVERIFY(Table::open(path, u("246813"))->setPassword(u("new")));
+        QString error;
+        QVERIFY(!Table::open(path, *key, &error));
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(Table::open(path, u("new"))->text(1, u("登陆密码")), u("pw"));
+
+        // A plain table never passes for a protected one.
+        const QString plain = makeTable(schemas::vault(), {{u("a")}});
+        QCOMPARE(Table::protectionOf(plain), Table::ProtectionState::Plain);
+        QVERIFY(!Table::open(plain, u("any password")));
+        QVERIFY(!Table::open(plain, *key));
+        QVERIFY(!Table::deriveKey(plain, u("")));
+        QCOMPARE(Table::protectionOf(m_dir.filePath(u("missing.edb"))),
+                 Table::ProtectionState::Unreadable);
+    }
+
+    // Removing protection rows from the file never turns a protected table into a plain one.
+    void lostProtectionDataIsDamage_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::newRow("salt") << QByteArray("DELETE FROM meta WHERE key='salt'");
+        QTest::newRow("all but the mark")
+            << QByteArray("DELETE FROM meta WHERE key IN ('salt','kdf_ops','kdf_mem','verifier')");
+        QTest::newRow("every protection row") << QByteArray(
+            "DELETE FROM meta WHERE key IN ('salt','kdf_ops','kdf_mem','verifier','protected')");
+    }
+    void lostProtectionDataIsDamage() {
+        QFETCH(QByteArray, sql);
+        const QString path = makeTable(schemas::vault(), {{u("站"), u("user"), u("秘密")}});
+        QVERIFY(Table::open(path)->setPassword(u("246813")));
+        QVERIFY(rawSql(path, sql.constData()));
+        const QByteArray before = fileBytes(path);
+        for (const QString& pw : {QString(), u("246813"), u("other")}) {
+            auto t = Table::open(path, pw);
+            // Where the whole protection is gone, the sealed values still give it away: the table
+            // cannot be protected anew over them.
+            if (t) {
+                QVERIFY(!t->isProtected());
+                QVERIFY(pw.isEmpty());
+                QVERIFY(!t->readAll());
+                QVERIFY(t->isDamaged());
+                QVERIFY(!t->setPassword(u("246813")));
+            }
+        }
+        QCOMPARE(fileBytes(path), before);
+    }
+
+    // A value that does not decrypt is damage for the caller, and a password change never seals
+    // it again as a valid value.
+    void undecryptableValueIsReportedNotResealed() {
+        const QString path = makeTable(schemas::vault(), {{u("站1"), u("a")}, {u("站2"), u("b")}});
+        QVERIFY(Table::open(path)->setPassword(u("246813")));
+        QVERIFY(rawSql(
+            path, "UPDATE records SET f2=zeroblob(60) WHERE id=(SELECT max(id) FROM records)"));
+        const QByteArray before = fileBytes(path);
+        auto t = Table::open(path, u("246813"));
+        QVERIFY(t);
+        QVERIFY(!t->readAll());
+        QVERIFY(t->isDamaged());
+        QVERIFY(!t->setPassword(u("new")));
+        t.reset();
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(Table::open(path, u("246813")));
     }
 
     // Each round starts a writer on the same table and kills it at a random moment; every round

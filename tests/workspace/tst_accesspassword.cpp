@@ -101,6 +101,38 @@ private slots:
         QCOMPARE(vault::readAccessPassword(ini()),
                  std::optional<QString>(QStringLiteral("新密码")));
     }
+
+    // "核对密码": byte-exact against the access password, then against the recovery code.
+    void checkTyped_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("password") << "班主任246813" << int(vault::Check::AccessPassword);
+        QTest::newRow("recovery code") << "19283746501" << int(vault::Check::RecoveryCode);
+        QTest::newRow("trailing blank") << "班主任246813 " << int(vault::Check::Neither);
+        QTest::newRow("other") << "246813" << int(vault::Check::Neither);
+        QTest::newRow("empty") << "" << int(vault::Check::Neither);
+    }
+    void checkTyped() {
+        QFETCH(QString, typed);
+        QFETCH(int, expected);
+        QVERIFY(vault::writeAccessPassword(ini(), QStringLiteral("班主任246813")));
+        QCOMPARE(int(vault::checkTyped(ini(), typed)), expected);
+    }
+
+    // The recovery code and the initial password are settings with their first values.
+    void builtInSecretsAreSettings() {
+        QCOMPARE(vault::recoveryCode(ini()), QStringLiteral("19283746501"));
+        QCOMPARE(vault::initialAccessPassword(ini()), QStringLiteral("246813"));
+        QCOMPARE(profile::read(ini(), QStringLiteral("初始化"), QStringLiteral("恢复码")),
+                 QStringLiteral("19283746501"));
+        QCOMPARE(profile::read(ini(), QStringLiteral("初始化"), QStringLiteral("初始密码")),
+                 QStringLiteral("246813"));
+        QVERIFY(profile::write(ini(), QStringLiteral("初始化"), QStringLiteral("恢复码"),
+                               QStringLiteral("5551234")));
+        QVERIFY(vault::writeAccessPassword(ini(), QStringLiteral("pw")));
+        QCOMPARE(vault::checkTyped(ini(), QStringLiteral("5551234")), vault::Check::RecoveryCode);
+        QCOMPARE(vault::checkTyped(ini(), QStringLiteral("19283746501")), vault::Check::Neither);
+    }
 };
 
 QTEST_GUILESS_MAIN(AccessPasswordTest)

@@ -1,0 +1,96 @@
+#include "appearance/SkinEngine.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QRegularExpression>
+#include <algorithm>
+
+#include "appearance/SkinFormat.h"
+
+namespace {
+
+struct EngineState {
+    bool loaded = false;
+    QString sheet;  // the attached skin as made; empty when none is attached
+    int hue = 0, saturation = 0, brightness = 0;
+};
+
+EngineState& engine() {
+    static EngineState state;
+    return state;
+}
+
+QString adjusted(const QString& sheet, int hue, int saturation, int brightness) {
+    if (hue == 0 && saturation == 0 && brightness == 0) return sheet;
+    static const QRegularExpression colour(QStringLiteral("#[0-9A-Fa-f]{6}\\b"));
+    QString out;
+    out.reserve(sheet.size());
+    qsizetype last = 0;
+    for (auto it = colour.globalMatch(sheet); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(sheet).mid(last, m.capturedStart() - last);
+        QColor c = QColor::fromString(m.capturedView());
+        float h, s, v, a;
+        c.getHsvF(&h, &s, &v, &a);
+        if (h >= 0) h = std::fmod(h + hue / 360.0f + 1.0f, 1.0f);
+        s = std::clamp(s + saturation / 100.0f, 0.0f, 1.0f);
+        v = std::clamp(v + brightness / 100.0f, 0.0f, 1.0f);
+        out += QColor::fromHsvF(h, s, v, a).name();
+        last = m.capturedEnd();
+    }
+    out += QStringView(sheet).mid(last);
+    return out;
+}
+
+void apply() {
+    EngineState& e = engine();
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
+        app->setStyleSheet(adjusted(e.sheet, e.hue, e.saturation, e.brightness));
+}
+
+}  // namespace
+
+namespace skinengine {
+
+bool attach(const QByteArray& bytes, int hue, int saturation, int brightness) {
+    EngineState& e = engine();
+    e.loaded = true;
+    e.sheet = skinformat::unpack(bytes);
+    e.hue = std::clamp(hue, -180, 180);
+    e.saturation = std::clamp(saturation, -100, 100);
+    e.brightness = std::clamp(brightness, -100, 100);
+    apply();
+    return !e.sheet.isEmpty();
+}
+
+void adjustHsv(int hue, int saturation, int brightness) {
+    EngineState& e = engine();
+    hue = std::clamp(hue, -180, 180);
+    saturation = std::clamp(saturation, -100, 100);
+    brightness = std::clamp(brightness, -100, 100);
+    // Restyling every window is the expensive part: only a real change pays for it.
+    if (e.sheet.isEmpty() ||
+        (hue == e.hue && saturation == e.saturation && brightness == e.brightness)) {
+        e.hue = hue, e.saturation = saturation, e.brightness = brightness;
+        return;
+    }
+    e.hue = hue, e.saturation = saturation, e.brightness = brightness;
+    apply();
+}
+
+void detach() {
+    EngineState& e = engine();
+    if (e.sheet.isEmpty()) return;
+    e.sheet.clear();
+    apply();
+}
+
+bool isLoaded() {
+    return engine().loaded;
+}
+
+bool isAttached() {
+    return !engine().sheet.isEmpty();
+}
+
+}  // namespace skinengine
