@@ -65,6 +65,10 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
             if (m_navigation->currentIndex() == i) m_statusParts[part]->setText(text);
         });
         connect(m_pages[i], &MainPage::hideMainWindowRequested, this, &QWidget::hide);
+        connect(m_pages[i], &MainPage::showRequested, this, [this, i] {
+            m_navigation->setCurrentIndex(i);
+            windowlayer::bringForward(this, false);
+        });
     }
     connect(settings, &SettingsPage::reopenResidentWindowRequested, this,
             &MainWindow::reopenResidentWindow);
@@ -142,7 +146,9 @@ bool MainWindow::startUp() {
     startup::repairTools(ws);
     startup::repairToolsArea(ws);
     m_pages[PageTools]->startUp();
-    const MainState toolState = m_state;
+    const QString toolTab = m_state.currentToolTab;
+    const QString toolFolder = m_state.currentFolder;
+    const QString toolTable = m_state.currentListTable;
 
     // Page 1: class folders, templates, the semesters with their folders and tables, then the
     // lists.
@@ -157,9 +163,9 @@ bool MainWindow::startUp() {
     m_pages[PageLessons]->startUp();
 
     // The first page is the one shown: its folder and list are the current ones again.
-    m_state.currentToolTab = toolState.currentToolTab;
-    m_state.currentFolder = toolState.currentFolder;
-    m_state.currentListTable = toolState.currentListTable;
+    m_state.currentToolTab = toolTab;
+    m_state.currentFolder = toolFolder;
+    m_state.currentListTable = toolTable;
 
     const QString vaultNotice = startup::repairPersonal(ws);
     if (!vaultNotice.isEmpty()) m_context.prompter.message(vaultNotice, QStringLiteral("提示"));

@@ -6,6 +6,7 @@
 
 #include "appearance/SettingsPage.h"
 #include "classes/ClassPage.h"
+#include "classes/LeavePage.h"
 #include "frame/ResidentPlaceholderPage.h"
 #include "lessons/LessonsPage.h"
 #include "mytools/ToolsPage.h"
@@ -41,7 +42,7 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Memo:
             return new ResidentPlaceholderPage(QStringLiteral("备忘"), parent);
         case ResidentWindow::Leave:
-            return new ResidentPlaceholderPage(QStringLiteral("请假"), parent);
+            return new LeavePage(context, state, parent);
         case ResidentWindow::Overtime:
             return new ResidentPlaceholderPage(QStringLiteral("加班"), parent);
         case ResidentWindow::Vault:

@@ -16,6 +16,7 @@
 
 #include "base/FsHelpers.h"
 #include "base/Semester.h"
+#include "classes/LeaveList.h"
 #include "classes/RecordEditor.h"
 #include "classes/RosterImport.h"
 #include "classes/RosterRules.h"
@@ -61,8 +62,16 @@ ClassPage::ClassPage(AppContext& ctx, MainState& state, QWidget* parent)
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("班级管理_选择夹"));
     m_tabs->addTab(buildRosterTab(), QStringLiteral("花名册"));
-    m_leaveTab = buildLeaveTab();
-    m_tabs->addTab(m_leaveTab, QStringLiteral("请假管理"));
+    m_leave = new LeaveList(ctx, state);
+    m_tabs->addTab(m_leave, QStringLiteral("请假管理"));
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (m_tabs->widget(index) == m_leave) m_leave->pageSelected();
+    });
+    // The leave register follows the roster box: its semester decides the leave table.
+    connect(m_semesters, &QComboBox::currentTextChanged, this,
+            [this](const QString& label) { m_state.rosterSemester = label; });
+    connect(this, &ClassPage::rosterChanged, &m_state, &MainState::rosterChanged);
+    connect(&m_state, &MainState::leaveEntered, this, &ClassPage::showEnteredLeave);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tabs);
@@ -125,27 +134,6 @@ QWidget* ClassPage::buildRosterTab() {
     return tab;
 }
 
-QWidget* ClassPage::buildLeaveTab() {
-    auto* tab = new QWidget;
-    tab->setObjectName(QStringLiteral("请假管理"));
-    auto* label = new QLabel(QStringLiteral("当前学期："), tab);
-    auto* semesters = new QComboBox(tab);
-    semesters->setObjectName(QStringLiteral("班级管理_请假管理_组合框_学期"));
-    semesters->setEditable(false);
-    semesters->setMinimumWidth(110);
-    m_leaveSemesters = semesters;
-    auto* list = makeReportList(tab, QStringLiteral("班级管理_请假管理_超级列表框"));
-
-    auto* top = new QHBoxLayout;
-    top->addWidget(label);
-    top->addWidget(semesters);
-    top->addStretch(1);
-    auto* layout = new QVBoxLayout(tab);
-    layout->addLayout(top);
-    layout->addWidget(list, 1);
-    return tab;
-}
-
 QString ClassPage::semester() const {
     return m_semesters->currentText();
 }
@@ -167,11 +155,17 @@ void ClassPage::startUp() {
     m_state.currentFolder = semesterFolder(m_ctx.workspace, startup);
     showRoster();
 
-    // The leave tab's box offers its semesters from the start; the register fills its list.
-    const SemesterOffer leave = leaveSemesters(m_ctx.clock.now().date());
-    m_leaveSemesters->clear();
-    m_leaveSemesters->addItems(leave.labels);
-    m_leaveSemesters->setCurrentIndex(leave.selected);
+    m_leave->startUp();
+}
+
+void ClassPage::showEnteredLeave() {
+    // The main window comes forward on this page (which shows the roster tab), then the leave
+    // tab with the new records.
+    emit showRequested();
+    if (m_tabs->currentWidget() == m_leave)
+        m_leave->showList();
+    else
+        m_tabs->setCurrentWidget(m_leave);
 }
 
 void ClassPage::pageShown() {

@@ -2,6 +2,7 @@
 
 #include "frame/MainPage.h"
 
+class LeaveList;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -31,8 +32,8 @@ public:
     // Rebuilds the list numbered by the stored 序号 (the user picked a semester).
     void selectSemester();
 
-    // The "请假管理" tab with its semester box and list, for the leave register to fill.
-    QWidget* leaveTab() const { return m_leaveTab; }
+    // The "请假管理" tab: the leave register's list.
+    LeaveList* leaveList() const { return m_leave; }
 
 signals:
     // The roster changed; the leave page of the resident window offers the current names again.
@@ -43,7 +44,7 @@ private:
     // written to the table.
     void reportUnreadable(const QString& table);
     QWidget* buildRosterTab();
-    QWidget* buildLeaveTab();
+    void showEnteredLeave();
     void setRosterColumns();
     void fillList(const QList<QStringList>& rows);
     // Widens the roster's columns to their titles and values (never below the set widths).
@@ -66,6 +67,5 @@ private:
     QTreeWidget* m_list = nullptr;
     QMenu* m_menu = nullptr;
     QPushButton* m_import = nullptr;
-    QWidget* m_leaveTab = nullptr;
-    QComboBox* m_leaveSemesters = nullptr;
+    LeaveList* m_leave = nullptr;
 };

@@ -21,4 +21,6 @@ signals:
     void statusText(int part, const QString& text);
     // The page opened something for the user and the main window should step aside.
     void hideMainWindowRequested();
+    // The page has news for the user: the main window shows this page and comes forward, active.
+    void showRequested();
 };

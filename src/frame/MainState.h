@@ -1,10 +1,17 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 
-// Program-wide state owned by the main window and shared with the pages.
-struct MainState {
+// Program-wide state owned by the main window and shared with the pages. Pages never reach into
+// each other: what one page changes and another page follows lives here, and the signals tell the
+// followers when it changed.
+struct MainState : QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
     QString currentToolTab;      // caption of the selected tool tab
     QString currentFolder;       // the folder the visible page works on
     QString currentListTable;    // full path of the table behind the visible list
@@ -13,4 +20,17 @@ struct MainState {
     QStringList currentSemesterNames;  // names of the current-semester roster, in roster order
     QStringList bookNames;             // outline books in table order
     bool residentClosed = false;       // the resident window was destroyed through the tray
+
+    // The label the roster's semester box shows right now: the leave register works on that
+    // semester's leave table, wherever the leave is entered.
+    QString rosterSemester;
+    // The label the leave tab's own semester box shows: only the folder of the leave workbook.
+    QString leaveSemester;
+
+signals:
+    // Students were added, modified, deleted or imported: the leave page offers the names again.
+    void rosterChanged();
+    // Leave was written into the leave table of `rosterSemester`: the leave list is shown again
+    // and the main window comes forward.
+    void leaveEntered();
 };

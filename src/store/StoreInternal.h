@@ -280,6 +280,24 @@ struct Table::Impl {
 
     static QDateTime parseDate(const char* data, int size) {
         if (size <= 0) return {};
+        // Our own "yyyy-MM-ddTHH:mm:ss.zzz" is read directly: a long list reads thousands of
+        // dates, and the general ISO parser costs several times more per value.
+        if (size == 23) {
+            auto digits = [data](int at, int count) {
+                int v = 0;
+                for (int i = at; i < at + count; ++i) {
+                    if (data[i] < '0' || data[i] > '9') return -1;
+                    v = v * 10 + (data[i] - '0');
+                }
+                return v;
+            };
+            if (data[4] == '-' && data[7] == '-' && data[10] == 'T' && data[13] == ':' &&
+                data[16] == ':' && data[19] == '.') {
+                const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+                const QTime time(digits(11, 2), digits(14, 2), digits(17, 2), digits(20, 3));
+                if (date.isValid() && time.isValid()) return QDateTime(date, time);
+            }
+        }
         return QDateTime::fromString(QString::fromLatin1(data, size), Qt::ISODateWithMs);
     }
 

@@ -211,7 +211,7 @@ void TestRosterPage::startUpOffersSemestersAndShowsRoster() {
     Fixture f(3);
     QCOMPARE(f.page->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->count(), 2);
     QVERIFY(f.page->findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期")));
-    QVERIFY(f.page->findChild<QTreeWidget*>(QStringLiteral("班级管理_请假管理_超级列表框")));
+    QVERIFY(f.page->findChild<QTreeView*>(QStringLiteral("班级管理_请假管理_超级列表框")));
     for (const char* name :
          {"班级管理_花名册_超级按钮_下载模板", "班级管理_花名册_超级按钮_导入花名册",
           "班级管理_花名册_超级按钮_导出花名册"})

@@ -47,7 +47,7 @@ class LessonsPageTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestContext> m_env;
-    MainState m_state;
+    std::unique_ptr<MainState> m_state;
     std::unique_ptr<LessonsPage> m_page;
     QStringList m_trashed;
     QString m_outside;
@@ -85,7 +85,7 @@ class LessonsPageTest : public QObject {
         return outline().sectionFolder(b, c, s);
     }
     void newPage() {
-        m_page = std::make_unique<LessonsPage>(m_env->context, m_state);
+        m_page = std::make_unique<LessonsPage>(m_env->context, *m_state);
         m_page->resize(700, 500);
         m_page->setTrashFunction([this](const QString& p) {
             m_trashed << fs::fileName(p, true);
@@ -132,7 +132,7 @@ private slots:
         m_env->workspace.setAreasFromWorkFolder(m_env->tw.workDir());
         QVERIFY(QDir().mkpath(m_env->workspace.lessonsArea()));
         QVERIFY(QDir().mkpath(m_env->workspace.programDir()));
-        m_state = MainState{};
+        m_state = std::make_unique<MainState>();
         m_trashed.clear();
         m_outside = m_env->tw.root() + QStringLiteral("/outside");
         QDir().mkpath(m_outside);
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(toolBox()->count(), 2);
         QCOMPARE(toolBox()->itemText(1), QStringLiteral("数学"));
         QCOMPARE(chapterTexts(1), QStringList({"代数", "几何"}));
-        QCOMPARE(m_state.bookNames, QStringList({"语文", "数学"}));
+        QCOMPARE(m_state->bookNames, QStringList({"语文", "数学"}));
         QCOMPARE(
             QList<int>({m_page->currentBook(), m_page->currentChapter(), m_page->currentSection()}),
             selected);
@@ -322,7 +322,7 @@ private slots:
         type(QStringLiteral("国文"));
         m_page->renameBook();
         QCOMPARE(toolBox()->itemText(0), QStringLiteral("国文"));
-        QCOMPARE(m_state.bookNames, QStringList({"国文", "数学"}));
+        QCOMPARE(m_state->bookNames, QStringList({"国文", "数学"}));
         type(QStringLiteral("第1章"));
         m_page->renameChapter();
         QCOMPARE(chapterTexts(0), QStringList{"第1章"});
@@ -425,7 +425,7 @@ private slots:
         m_page->pageShown();
         QCOMPARE(sectionBox()->currentText(), QStringLiteral("第1节"));
         QCOMPARE(shown(), QStringList({"c", "b", "a"}));
-        QCOMPARE(m_state.currentFolder, outline().sectionFolder(kBook, kChapter, "第1节"));
+        QCOMPARE(m_state->currentFolder, outline().sectionFolder(kBook, kChapter, "第1节"));
     }
 
     void movesAtTheEdgesSayWhy() {

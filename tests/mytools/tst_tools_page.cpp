@@ -54,7 +54,7 @@ class ToolsPageTest : public QObject {
     TestShell m_shell;
     WorkbookQueue m_workbooks;
     std::unique_ptr<AppContext> m_ctx;
-    MainState m_state;
+    std::unique_ptr<MainState> m_state;
     std::unique_ptr<ToolsPage> m_page;
     QTemporaryDir m_home;
 
@@ -108,14 +108,15 @@ private slots:
         m_ws->setAreasFromWorkFolder(m_tmp->workDir());
         m_ctx = std::make_unique<AppContext>(
             AppContext{*m_ws, m_prompter, m_clock, m_shell, m_workbooks});
-        m_state = MainState{};
+        m_page.reset();
+        m_state = std::make_unique<MainState>();
         m_prompter.reset();
         m_prompter.answers.clear();
         m_prompter.inputs.clear();
         m_shell.opened.clear();
         m_shell.explored.clear();
         m_shell.hasProgram = true;
-        m_page = std::make_unique<ToolsPage>(*m_ctx, m_state);
+        m_page = std::make_unique<ToolsPage>(*m_ctx, *m_state);
         m_page->resize(700, 500);
     }
     void cleanup() {
@@ -138,15 +139,15 @@ private slots:
         QCOMPARE(tabs()->tabText(2), QStringLiteral("课件"));
         QCOMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(shown(), QStringList({"a"}));
-        QCOMPARE(m_state.currentToolTab, QStringLiteral("常用"));
-        QCOMPARE(m_state.currentFolder, tab());
-        QCOMPARE(m_state.currentListTable, m_ws->toolItemsTable());
+        QCOMPARE(m_state->currentToolTab, QStringLiteral("常用"));
+        QCOMPARE(m_state->currentFolder, tab());
+        QCOMPARE(m_state->currentListTable, m_ws->toolItemsTable());
         QVERIFY(m_page->findChild<QObject*>(QStringLiteral("我的工具_拖放对象")));
         QCOMPARE(list()->iconSize(), QSize(32, 32));
 
         tabs()->setCurrentIndex(2);
         QCOMPARE(shown(), QStringList({"b"}));
-        QCOMPARE(m_state.currentFolder, tab(QStringLiteral("课件")));
+        QCOMPARE(m_state->currentFolder, tab(QStringLiteral("课件")));
 
         // Leaving and coming back to the page shows the first tab with what is in its folder now.
         writeFile(tab() + "/c.txt");
@@ -157,7 +158,7 @@ private slots:
 
         tabs()->setCurrentIndex(1);
         m_page->resetToFirstTab();
-        QCOMPARE(m_state.currentToolTab, QStringLiteral("常用"));
+        QCOMPARE(m_state->currentToolTab, QStringLiteral("常用"));
     }
 
     // A tool table with a damaged record: the page says so once and the table stays as it was.
@@ -214,7 +215,7 @@ private slots:
         QCOMPARE(tabs()->count(), 2);
         QCOMPARE(tabs()->tabText(1), QStringLiteral("报表"));
         QCOMPARE(tabs()->currentIndex(), 1);
-        QCOMPARE(m_state.currentFolder, tab(QStringLiteral("报表")));
+        QCOMPARE(m_state->currentFolder, tab(QStringLiteral("报表")));
         QVERIFY(QFileInfo(tab(QStringLiteral("报表"))).isDir());
 
         onModal([](QWidget* w) {
@@ -253,7 +254,7 @@ private slots:
         m_page->deleteTab();
         QCOMPARE(tabs()->count(), 3);
         QCOMPARE(tabs()->currentIndex(), 1);
-        QCOMPARE(m_state.currentToolTab, QStringLiteral("一"));
+        QCOMPARE(m_state->currentToolTab, QStringLiteral("一"));
         QVERIFY(!QFileInfo::exists(tab(QStringLiteral("二"))));  // the name is free at once
         QVERIFY(removed.count() > 0 || removed.wait(5000));
         QCOMPARE(shown(), QStringList({"one"}));

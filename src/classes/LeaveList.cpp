@@ -1,0 +1,156 @@
+#include "classes/LeaveList.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "base/Semester.h"
+#include "classes/LeaveListModel.h"
+#include "classes/LeaveRules.h"
+#include "classes/LeaveTable.h"
+#include "frame/AppContext.h"
+#include "frame/ListExport.h"
+#include "frame/MainState.h"
+#include "platform/Clock.h"
+#include "platform/Prompter.h"
+#include "workbook/FileLock.h"
+#include "workspace/Workspace.h"
+
+LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
+    : QWidget(parent), m_ctx(ctx), m_state(state) {
+    setObjectName(QStringLiteral("请假管理"));
+
+    auto* label = new QLabel(QStringLiteral("当前学期："), this);
+    label->setObjectName(QStringLiteral("透明标签2"));
+    m_semesters = new QComboBox(this);
+    m_semesters->setObjectName(QStringLiteral("班级管理_请假管理_组合框_学期"));
+    m_semesters->setEditable(false);
+    m_semesters->setMinimumWidth(110);
+    // A new choice shows nothing new: the box only tells the leave page where its workbook goes.
+    connect(m_semesters, &QComboBox::currentTextChanged, this,
+            [this](const QString& label) { m_state.leaveSemester = label; });
+
+    auto* group = new QGroupBox(QStringLiteral("请假记录列表："), this);
+    m_model = new LeaveListModel(this);
+    m_list = new QTreeView(group);
+    m_list->setModel(m_model);
+    m_list->setObjectName(QStringLiteral("班级管理_请假管理_超级列表框"));
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setAllColumnsShowFocus(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setAlternatingRowColors(true);
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionsMovable(false);
+    for (int c = 0; c < leave::listWidths().size(); ++c)
+        m_list->setColumnWidth(c, leave::listWidths().at(c));
+
+    m_menu = new QMenu(this);
+    m_menu->setObjectName(QStringLiteral("班级管理_请假管理"));
+    m_menu->addAction(QStringLiteral("销假"), this, &LeaveList::returnFromLeave);
+    m_menu->addAction(QStringLiteral("导出到桌面"), this, &LeaveList::exportList);
+    m_menu->addAction(QStringLiteral("删除"), this, &LeaveList::deleteLeave);
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_menu->popup(m_list->viewport()->mapToGlobal(pos)); });
+
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->addWidget(m_list);
+    auto* top = new QHBoxLayout;
+    top->addWidget(label);
+    top->addWidget(m_semesters);
+    top->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(group, 1);
+}
+
+void LeaveList::startUp() {
+    // The start-up repair has made the offered semesters' folders and the selected one's table.
+    const SemesterOffer offer = leaveSemesters(m_ctx.clock.now().date());
+    m_semesters->clear();
+    m_semesters->addItems(offer.labels);
+    m_semesters->setCurrentIndex(offer.selected);
+    m_state.leaveSemester = m_semesters->currentText();
+}
+
+QString LeaveList::tablePath() const {
+    return m_ctx.workspace.leaveTable(m_state.rosterSemester);
+}
+
+void LeaveList::pageSelected() {
+    leave::ensureTable(tablePath());
+    showList();
+}
+
+void LeaveList::showList() {
+    m_model->setRecords(leave::load(tablePath()));
+}
+
+int LeaveList::selectedRow() const {
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.first().data().toString().isEmpty()) return -1;
+    return rows.first().row();
+}
+
+void LeaveList::selectRow(int row) {
+    if (row < 0 || row >= m_model->rowCount()) return;
+    const QModelIndex index = m_model->index(row, 0);
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+}
+
+void LeaveList::returnFromLeave() {
+    const QString workbook = leave::workbookPath(m_ctx.workspace, m_state.rosterSemester);
+    // The register never writes into the workbook, but the teacher keeps it beside the table: a
+    // return while it is open elsewhere would leave the two telling different stories.
+    if (filelock::is_file_locked(workbook)) {
+        m_ctx.prompter.message(leave::kCloseFirst + QDir::toNativeSeparators(workbook),
+                               leave::kTitle);
+        return;
+    }
+    const int row = selectedRow();
+    if (row >= 0) {
+        const auto outcome = leave::returnFromLeave(tablePath(), row, m_ctx.clock.now());
+        if (outcome == leave::ReturnOutcome::AlreadyReturned)
+            m_ctx.prompter.message(leave::kAlreadyReturned, leave::kTitle);
+        else if (outcome == leave::ReturnOutcome::Failed)
+            m_ctx.prompter.message(
+                QStringLiteral("没有销假：%1学期的请假表无法写入。").arg(m_state.rosterSemester),
+                leave::kTitle);
+    } else {
+        leave::ensureTable(tablePath());
+    }
+    showList();
+    selectRow(row);
+}
+
+void LeaveList::deleteLeave() {
+    const int row = selectedRow();
+    if (row < 0) {
+        m_ctx.prompter.message(leave::kNoRow);
+        return;
+    }
+    leave::remove(tablePath(), row);
+    showList();
+}
+
+void LeaveList::exportList() {
+    const QString path = listexport::chooseTarget(m_ctx, leave::kExportTitle);
+    if (path.isEmpty()) return;
+    // A copy of the titles and texts as shown; the workbook job never reads the live list.
+    workbook::ListExport copy;
+    copy.title = leave::kExportTitle;
+    copy.columns = leave::listTitles();
+    copy.rows.reserve(m_model->rowCount());
+    for (int r = 0; r < m_model->rowCount(); ++r) copy.rows << m_model->rowTexts(r);
+    listexport::write(m_ctx, this, path, std::move(copy));
+}

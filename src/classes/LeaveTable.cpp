@@ -1,0 +1,47 @@
+#include "classes/LeaveTable.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include "base/DateText.h"
+
+namespace leave {
+
+bool ensureTable(const QString& path) {
+    if (QFileInfo::exists(path)) return true;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return Table::create(path, schemas::leave());
+}
+
+QList<Record> load(const QString& path) {
+    if (!QFileInfo::exists(path)) return {};
+    const auto table = Table::open(path);
+    return table ? table->readAll() : QList<Record>{};
+}
+
+bool enter(const QString& path, const Entry& entry) {
+    if (entry.students.isEmpty() || !ensureTable(path)) return false;
+    const auto table = Table::open(path);
+    if (!table) return false;
+    return table->appendMany(records(entry, table->count()));
+}
+
+ReturnOutcome returnFromLeave(const QString& path, int row, const QDateTime& now) {
+    if (!ensureTable(path)) return ReturnOutcome::Failed;
+    const auto table = Table::open(path);
+    if (!table) return ReturnOutcome::Failed;
+    if (row < 0 || row + 1 > table->count()) return ReturnOutcome::NoRecord;
+    const QString field = schemas::leave().at(Returned).name;
+    if (table->text(row + 1, field) != kAway) return ReturnOutcome::AlreadyReturned;
+    return table->write(row + 1, field, dateTimeText(now)) ? ReturnOutcome::Returned
+                                                           : ReturnOutcome::Failed;
+}
+
+bool remove(const QString& path, int row) {
+    if (row < 0 || !QFileInfo::exists(path)) return false;
+    const auto table = Table::open(path);
+    if (!table || row + 1 > table->count()) return false;
+    return table->remove(row + 1);
+}
+
+}  // namespace leave

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include "classes/LeaveRules.h"
+#include "store/Store.h"
+
+// The leave table operations behind the leave pages. Each opens the semester's table, does its work
+// in one transaction and closes it again. A semester whose table is missing gets it first, so
+// leave can be entered and returned in any semester the roster box offers.
+namespace leave {
+
+// Creates the table (and its folder) when the file is missing.
+bool ensureTable(const QString& path);
+// Every record in table order; nothing when the table is missing or unreadable.
+QList<Record> load(const QString& path);
+// Appends one record per chosen student, all in one transaction. False when nothing was written.
+bool enter(const QString& path, const Entry& entry);
+
+enum class ReturnOutcome { Returned, AlreadyReturned, NoRecord, Failed };
+// 销假 for list row `row` (0-based): 销假时间 becomes the date text of `now` unless the student
+// has come back already.
+ReturnOutcome returnFromLeave(const QString& path, int row, const QDateTime& now);
+// Removes the record of list row `row`; the records behind move up, 序号 values stay.
+bool remove(const QString& path, int row);
+
+}  // namespace leave

@@ -1,0 +1,474 @@
+// The leave register on screen (offscreen platform): the resident window's "请假" page, the main
+// window's "请假管理" list with its menu, and how the two follow the roster box through the
+// program-wide state.
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QtTest>
+#include <memory>
+
+#include "app/MainWindow.h"
+#include "app/WorkFolderWindow.h"
+#include "classes/ClassPage.h"
+#include "classes/LeaveList.h"
+#include "classes/LeavePage.h"
+#include "classes/LeaveRules.h"
+#include "classes/LeaveTable.h"
+#include "classes/RosterImport.h"
+#include "classes/RosterRules.h"
+#include "frame/MainState.h"
+#include "resident/ResidentWindow.h"
+#include "support/TestContext.h"
+#include "workbook/FileLock.h"
+#include "workbook/Workbook.h"
+#include "workspace/WorkspaceSetup.h"
+
+namespace {
+
+const QString kNow = QStringLiteral("2024上期");  // the running semester on 15 March 2024
+const QString kOlder = QStringLiteral("2023下期");
+
+QList<Record> rosterOf(const QStringList& names) {
+    QList<Record> out;
+    for (int i = 0; i < names.size(); ++i) {
+        QStringList boxes(roster::kFieldCount);
+        boxes[roster::Name] = names.at(i);
+        boxes[roster::Gender] = QStringLiteral("男");
+        out << roster::recordFromBoxes(i + 1, boxes);
+    }
+    return out;
+}
+
+QStringList numberedNames(int count) {
+    QStringList names;
+    for (int i = 1; i <= count; ++i) names << QStringLiteral("学生%1").arg(i);
+    return names;
+}
+
+QStringList texts(const QTreeWidget* list, int column) {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(column);
+    return out;
+}
+QStringList texts(const QTreeView* list, int column) {
+    QStringList out;
+    const QAbstractItemModel* model = list->model();
+    for (int r = 0; r < model->rowCount(); ++r) out << model->index(r, column).data().toString();
+    return out;
+}
+
+// The class page and the leave page on one program-wide state, as the two windows have them,
+// started on 15 March 2024 at 9:05.
+struct Pages : TestContext {
+    MainState state;
+    std::unique_ptr<ClassPage> classPage;
+    std::unique_ptr<QWidget> resident;  // stands in for the resident window
+    LeavePage* leavePage = nullptr;
+
+    explicit Pages(const QStringList& names = {QStringLiteral("张三"), QStringLiteral("李四"),
+                                               QStringLiteral("王小明")}) {
+        QVERIFY(setup::firstRunSetUp(workspace, tw.workDir()).ok);
+        workspace.loadAreas();
+        shell.desktop = tw.root() + QStringLiteral("/desktop");
+        QDir().mkpath(shell.desktop);
+        clock.set(QDateTime(QDate(2024, 3, 15), QTime(9, 5)));
+        QVERIFY(roster::replaceRoster(workspace.rosterTable(kNow), rosterOf(names)));
+        classPage = std::make_unique<ClassPage>(context, state);
+        classPage->resize(700, 500);
+        classPage->startUp();
+        resident = std::make_unique<QWidget>();
+        leavePage = new LeavePage(context, state, resident.get());
+        leavePage->startUp();
+    }
+
+    template <typename T>
+    T* on(QWidget* w, const char* name) const {
+        T* child = w->findChild<T*>(QString::fromUtf8(name));
+        if (!child) qFatal("no control %s", name);
+        return child;
+    }
+    QTreeWidget* students() const {
+        return on<QTreeWidget>(leavePage, "常驻窗口_请假_超级列表框_学生列表");
+    }
+    QTreeWidget* chosen() const {
+        return on<QTreeWidget>(leavePage, "常驻窗口_请假_超级列表框_请假学生");
+    }
+    QLineEdit* box(const char* name) const { return on<QLineEdit>(leavePage, name); }
+    QCheckBox* contact(const char* name) const { return on<QCheckBox>(leavePage, name); }
+    QComboBox* reason() const { return on<QComboBox>(leavePage, "常驻窗口_请假_组合框_请假事由"); }
+    QTreeView* leaveList() const {
+        return on<QTreeView>(classPage.get(), "班级管理_请假管理_超级列表框");
+    }
+    QComboBox* rosterBox() const {
+        return on<QComboBox>(classPage.get(), "班级管理_花名册_组合框_学期");
+    }
+
+    void choose(const QStringList& names) {
+        for (const QString& name : names) {
+            const auto found = students()->findItems(name, Qt::MatchExactly);
+            QVERIFY(!found.isEmpty());
+            students()->setCurrentItem(found.first());
+            leavePage->chooseStudent();
+        }
+    }
+    void pressEnter() { on<QPushButton>(leavePage, "常驻窗口_请假_超级按钮_请假")->click(); }
+    // Chooses students, moves the end an hour on and presses "请  假".
+    void enterLeave(const QStringList& names) {
+        choose(names);
+        box("常驻窗口_请假_编辑框_结束时")->setText(QStringLiteral("10"));
+        pressEnter();
+    }
+    void selectLeaveRow(int row) {
+        leaveList()->setCurrentIndex(leaveList()->model()->index(row, 0));
+    }
+    void menu(const QString& item) {
+        for (QAction* a : classPage->leaveList()->menu()->actions())
+            if (a->text() == item) return a->trigger();
+        QFAIL("no such menu item");
+    }
+    QList<Record> leaveRecords(const QString& semester = kNow) const {
+        return leave::load(workspace.leaveTable(semester));
+    }
+    QString returned(int row) const { return texts(leaveList(), 6).value(row); }
+};
+
+}  // namespace
+
+class LeavePagesTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void refreshOffersTheRosterAndPresetsTheBoxes();
+    void choosingAStudentTwiceKeepsOneRow();
+    void checksShowTheirMessageAndWriteNothing();
+    void threeStudentsWithATypedReason();
+    void olderSemesterInTheRosterBoxTakesTheLeave();
+    void leaveListColumnsAndMenu();
+    void returnAtNineAndTwice();
+    void deleteNeedsARowAndClosesTheGap();
+    void lockedWorkbookStopsTheReturn();
+    void exportWritesTheListAsShown();
+    void throughTheWindows();
+};
+
+void LeavePagesTest::refreshOffersTheRosterAndPresetsTheBoxes() {
+    Pages p(numberedNames(120));  // every student of a large class, not only the first 100
+    QCOMPARE(p.students()->topLevelItemCount(), 120);
+    QCOMPARE(p.students()->topLevelItem(119)->text(0), QStringLiteral("学生120"));
+    for (const char* name : {"常驻窗口_请假_编辑框_请假时", "常驻窗口_请假_编辑框_结束时"})
+        QCOMPARE(p.box(name)->text(), QStringLiteral("9"));
+    for (const char* name : {"常驻窗口_请假_编辑框_请假分", "常驻窗口_请假_编辑框_结束分"})
+        QCOMPARE(p.box(name)->text(), QStringLiteral("5"));
+    QVERIFY(p.contact("常驻窗口_请假_选择框_办公室电话")->isChecked());
+    QCOMPARE(p.reason()->currentText(), QStringLiteral("普通感冒"));
+    QCOMPARE(p.reason()->count(), 4);
+    QCOMPARE(p.on<QDateEdit>(p.leavePage, "常驻窗口_请假_日期框_请假结束日期")->date(),
+             QDate(2024, 3, 15));
+
+    // The leave box's semester names the workbook copy; an existing copy is never replaced.
+    const QString copy = leave::workbookPath(p.workspace, kNow);
+    QVERIFY(workbook::readFirstSheet(copy).ok());
+    QFile f(copy);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("teacher's notes");
+    f.close();
+
+    // A refresh keeps the chosen students, the reason and the dates; it resets the time boxes.
+    p.choose({QStringLiteral("学生7")});
+    p.reason()->setEditText(QStringLiteral("牙痛"));
+    p.contact("常驻窗口_请假_选择框_办公室电话")->setChecked(false);
+    p.box("常驻窗口_请假_编辑框_结束时")->setText(QStringLiteral("18"));
+    p.clock.set(QDateTime(QDate(2024, 3, 15), QTime(14, 0)));
+    p.leavePage->refresh();
+    QCOMPARE(texts(p.chosen(), 0), QStringList{QStringLiteral("学生7")});
+    QCOMPARE(p.reason()->currentText(), QStringLiteral("牙痛"));
+    QCOMPARE(p.box("常驻窗口_请假_编辑框_结束时")->text(), QStringLiteral("14"));
+    QCOMPARE(p.box("常驻窗口_请假_编辑框_结束分")->text(), QStringLiteral("0"));
+    QVERIFY(p.contact("常驻窗口_请假_选择框_办公室电话")->isChecked());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("teacher's notes"));
+}
+
+void LeavePagesTest::choosingAStudentTwiceKeepsOneRow() {
+    Pages p;
+    p.choose({QStringLiteral("李四"), QStringLiteral("张三"), QStringLiteral("李四")});
+    QCOMPARE(texts(p.chosen(), 0), (QStringList{QStringLiteral("李四"), QStringLiteral("张三")}));
+
+    p.chosen()->setCurrentItem(p.chosen()->topLevelItem(0));
+    p.leavePage->unchooseStudent();
+    QCOMPARE(texts(p.chosen(), 0), QStringList{QStringLiteral("张三")});
+    p.chosen()->clearSelection();
+    p.leavePage->unchooseStudent();  // nothing selected: nothing goes
+    QCOMPARE(p.chosen()->topLevelItemCount(), 1);
+
+    // The chosen list's menu: "删除" takes the row off, "住校生" has nothing to do here.
+    auto* menu = p.on<QMenu>(p.leavePage, "请假学生");
+    QCOMPARE(menu->actions().size(), 2);
+    QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("住校生"));
+    QVERIFY(!menu->actions().at(0)->isEnabled());
+    p.chosen()->setCurrentItem(p.chosen()->topLevelItem(0));
+    menu->actions().at(1)->trigger();
+    QCOMPARE(p.chosen()->topLevelItemCount(), 0);
+}
+
+void LeavePagesTest::checksShowTheirMessageAndWriteNothing() {
+    Pages p;
+    p.pressEnter();
+    QCOMPARE(p.prompter.lastText(), leave::kNoStudents);
+    QCOMPARE(p.prompter.lastTitle(), leave::kTitle);
+
+    // Start and end both today at the preset 9:05: no period.
+    p.choose({QStringLiteral("张三")});
+    p.pressEnter();
+    QCOMPARE(p.prompter.lastText(), leave::kBadPeriod);
+
+    // Only the end minute changed from 5 to 05: the texts differ, the entry goes in.
+    p.box("常驻窗口_请假_编辑框_结束分")->setText(QStringLiteral("05"));
+    p.pressEnter();
+    QCOMPARE(p.prompter.messages.size(), 2);
+    QCOMPARE(p.leaveRecords().size(), 1);
+    QCOMPARE(p.chosen()->topLevelItemCount(), 0);
+
+    // A remark longer than its field is refused, not cut; the chosen students stay.
+    p.choose({QStringLiteral("李四")});
+    p.box("常驻窗口_请假_编辑框_备注")->setText(QString(128, QChar(u'注')));
+    p.pressEnter();
+    QVERIFY(p.prompter.lastText().contains(QStringLiteral("“备注”最长255个字节")));
+    QCOMPARE(p.leaveRecords().size(), 1);
+    QCOMPARE(p.chosen()->topLevelItemCount(), 1);
+}
+
+void LeavePagesTest::threeStudentsWithATypedReason() {
+    Pages p;
+    QVERIFY(leave::enter(p.workspace.leaveTable(kNow), {{QStringLiteral("赵一")},
+                                                        QStringLiteral("发烧"),
+                                                        QDate(2024, 3, 1),
+                                                        "8",
+                                                        "0",
+                                                        QDate(2024, 3, 2),
+                                                        "8",
+                                                        "0",
+                                                        {true},
+                                                        {}}));
+    QSignalSpy shown(p.classPage.get(), &MainPage::showRequested);
+    p.reason()->setEditText(QStringLiteral("牙痛"));
+    p.contact("常驻窗口_请假_选择框_办公室电话")->setChecked(false);
+    p.contact("常驻窗口_请假_选择框_家长微信")->setChecked(true);
+    p.contact("常驻窗口_请假_选择框_学生电话")->setChecked(true);
+    p.box("常驻窗口_请假_编辑框_备注")->setText(QStringLiteral("医院复查"));
+    p.enterLeave({QStringLiteral("王小明"), QStringLiteral("张三"), QStringLiteral("李四")});
+    QVERIFY2(p.prompter.messages.isEmpty(), qPrintable(p.prompter.lastText()));
+
+    const QList<Record> records = p.leaveRecords();
+    QCOMPARE(records.size(), 4);
+    const QStringList names{QStringLiteral("王小明"), QStringLiteral("张三"),
+                            QStringLiteral("李四")};
+    for (int j = 0; j < 3; ++j) {
+        const Record& r = records.at(j + 1);
+        QCOMPARE(r.at(leave::Number).toInt(), j + 2);
+        QCOMPARE(r.at(leave::Student).toString(), names.at(j));
+        QCOMPARE(r.at(leave::Reason).toString(), QStringLiteral("牙痛"));
+        QCOMPARE(r.at(leave::Contact).toString(), QStringLiteral("+家长微信联系+学生的电话联系"));
+        QCOMPARE(r.at(leave::Remarks).toString(), QStringLiteral("医院复查"));
+    }
+    // The chosen list empties, the other boxes keep their contents for the next entry.
+    QCOMPARE(p.chosen()->topLevelItemCount(), 0);
+    QCOMPARE(p.reason()->currentText(), QStringLiteral("牙痛"));
+    QCOMPARE(p.box("常驻窗口_请假_编辑框_备注")->text(), QStringLiteral("医院复查"));
+
+    // The main window is asked forward and shows the leave list with the new rows.
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(
+        p.classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
+        p.classPage->leaveList());
+    QCOMPARE(texts(p.leaveList(), 1), (QStringList{QStringLiteral("赵一")} + names));
+}
+
+void LeavePagesTest::olderSemesterInTheRosterBoxTakesTheLeave() {
+    Pages p;
+    QVERIFY(!QFileInfo::exists(p.workspace.leaveTable(kOlder)));
+    p.rosterBox()->setCurrentText(kOlder);
+    p.enterLeave({QStringLiteral("张三")});
+    QVERIFY2(p.prompter.messages.isEmpty(), qPrintable(p.prompter.lastText()));
+
+    // The table of the older semester is made and takes the leave; the running one stays empty.
+    QCOMPARE(p.leaveRecords(kOlder).size(), 1);
+    QCOMPARE(p.leaveRecords(kNow).size(), 0);
+    QCOMPARE(texts(p.leaveList(), 1), QStringList{QStringLiteral("张三")});
+
+    // 销假 works on the same semester's table.
+    p.selectLeaveRow(0);
+    p.menu(QStringLiteral("销假"));
+    QCOMPARE(p.leaveRecords(kOlder).first().at(leave::Returned).toString(),
+             QStringLiteral("2024年3月15日9时5分"));
+}
+
+void LeavePagesTest::leaveListColumnsAndMenu() {
+    Pages p;
+    QTreeView* list = p.leaveList();
+    QCOMPARE(list->model()->columnCount(), 8);
+    const QStringList titles{"序号",     "姓名",     "请假事由", "联系家长",
+                             "请假时间", "结束时间", "销假时间", "备注"};
+    const QList<int> widths{40, 58, 100, 68, 130, 130, 130, 40};
+    for (int c = 0; c < 8; ++c) {
+        QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles.at(c));
+        QCOMPARE(list->columnWidth(c), widths.at(c));
+    }
+    QStringList items;
+    for (QAction* a : p.classPage->leaveList()->menu()->actions()) items << a->text();
+    QCOMPARE(items, (QStringList{"销假", "导出到桌面", "删除"}));
+    QCOMPARE(p.classPage->leaveList()->menu()->objectName(), QStringLiteral("班级管理_请假管理"));
+    QCOMPARE(p.on<QComboBox>(p.classPage.get(), "班级管理_请假管理_组合框_学期")->currentText(),
+             kNow);
+
+    p.enterLeave({QStringLiteral("李四")});
+    QCOMPARE(texts(list, 4), QStringList{QStringLiteral("3月15日9时5分")});
+    QCOMPARE(texts(list, 5), QStringList{QStringLiteral("3月15日10时5分")});
+    QCOMPARE(texts(list, 6), QStringList{leave::kAway});
+}
+
+void LeavePagesTest::returnAtNineAndTwice() {
+    Pages p;
+    p.enterLeave({QStringLiteral("张三"), QStringLiteral("李四")});
+    p.clock.set(QDateTime(QDate(2024, 3, 16), QTime(9, 0, 0)));
+    p.selectLeaveRow(1);
+    p.menu(QStringLiteral("销假"));
+    QVERIFY(p.prompter.messages.isEmpty());
+    QCOMPARE(p.returned(1), QStringLiteral("2024年3月16日9时"));
+    QCOMPARE(p.returned(0), leave::kAway);
+
+    // The row stays selected; a second 销假 is refused and changes nothing.
+    p.clock.advance(60);
+    p.menu(QStringLiteral("销假"));
+    QCOMPARE(p.prompter.lastText(), leave::kAlreadyReturned);
+    QCOMPARE(p.prompter.lastTitle(), leave::kTitle);
+    QCOMPARE(p.leaveRecords().at(1).at(leave::Returned).toString(),
+             QStringLiteral("2024年3月16日9时"));
+
+    // Without a selected row nothing is written.
+    p.leaveList()->clearSelection();
+    p.prompter.reset();
+    p.menu(QStringLiteral("销假"));
+    QVERIFY(p.prompter.messages.isEmpty());
+    QCOMPARE(p.leaveRecords().at(0).at(leave::Returned).toString(), leave::kAway);
+}
+
+void LeavePagesTest::deleteNeedsARowAndClosesTheGap() {
+    Pages p(numberedNames(5));
+    p.enterLeave(numberedNames(5));
+    p.leaveList()->clearSelection();
+    p.menu(QStringLiteral("删除"));
+    QCOMPARE(p.prompter.lastText(), leave::kNoRow);
+    QCOMPARE(p.prompter.lastTitle(), Prompter::kDefaultTitle);
+    QCOMPARE(p.leaveRecords().size(), 5);
+
+    p.selectLeaveRow(1);
+    p.menu(QStringLiteral("删除"));
+    QCOMPARE(texts(p.leaveList(), 0), (QStringList{"1", "2", "3", "4"}));
+    QCOMPARE(texts(p.leaveList(), 1), (QStringList{"学生1", "学生3", "学生4", "学生5"}));
+
+    // 销假 on the new row 3 returns the student that row shows.
+    p.selectLeaveRow(2);
+    p.menu(QStringLiteral("销假"));
+    QCOMPARE(p.leaveRecords().at(2).at(leave::Student).toString(), QStringLiteral("学生4"));
+    QVERIFY(p.returned(2) != leave::kAway);
+    QCOMPARE(p.returned(1), leave::kAway);
+}
+
+void LeavePagesTest::lockedWorkbookStopsTheReturn() {
+    Pages p;
+    p.enterLeave({QStringLiteral("张三")});
+    const QString workbookPath = leave::workbookPath(p.workspace, kNow);
+    QVERIFY(QFileInfo::exists(workbookPath));
+    // Another program has the semester's leave workbook open.
+    const QString lock = filelock::lockFilesFor(workbookPath).first();
+    QFile lockFile(lock);
+    QVERIFY(lockFile.open(QIODevice::WriteOnly));
+    lockFile.close();
+
+    p.selectLeaveRow(0);
+    p.menu(QStringLiteral("销假"));
+    QCOMPARE(p.prompter.lastText(),
+             QStringLiteral("请先关闭文件：") + QDir::toNativeSeparators(workbookPath));
+    QCOMPARE(p.prompter.lastTitle(), leave::kTitle);
+    QCOMPARE(p.returned(0), leave::kAway);
+
+    QVERIFY(QFile::remove(lock));
+    p.menu(QStringLiteral("销假"));
+    QVERIFY(p.returned(0) != leave::kAway);
+}
+
+void LeavePagesTest::exportWritesTheListAsShown() {
+    Pages p;
+    p.enterLeave({QStringLiteral("张三"), QStringLiteral("李四")});
+    const QString target = p.shell.desktop + QStringLiteral("/请假");
+    p.prompter.saveFiles.enqueue(target);
+    p.menu(QStringLiteral("导出到桌面"));
+    p.workbooks.waitForIdle();
+    QCoreApplication::processEvents();
+    QVERIFY2(p.prompter.messages.isEmpty(), qPrintable(p.prompter.lastText()));
+
+    const auto read = workbook::readFirstSheet(target + QStringLiteral(".xlsx"));
+    QVERIFY2(read.ok(), qPrintable(read.error));
+    QCOMPARE(read.grid.cell(QStringLiteral("A1")), QStringLiteral("导出请假数据"));
+    QCOMPARE(read.grid.cell(QStringLiteral("A2")), QStringLiteral("序号"));
+    QCOMPARE(read.grid.cell(QStringLiteral("H2")), QStringLiteral("备注"));
+    QCOMPARE(read.grid.cell(QStringLiteral("B4")), QStringLiteral("李四"));
+    QCOMPARE(read.grid.cell(QStringLiteral("G4")), leave::kAway);
+    QCOMPARE(read.grid.rowCount, 4);
+}
+
+void LeavePagesTest::throughTheWindows() {
+    TestContext env;
+    QVERIFY(setup::firstRunSetUp(env.workspace, env.tw.workDir()).ok);
+    env.workspace.loadAreas();
+    QVERIFY(roster::replaceRoster(env.workspace.rosterTable(kNow),
+                                  rosterOf({QStringLiteral("张三"), QStringLiteral("李四")})));
+    MainWindow::Options options;
+    options.trayAvailable = true;
+    options.useHotKey = false;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    window.hide();
+
+    ResidentWindow* resident = window.residentWindow();
+    QVERIFY(resident);
+    auto* page = qobject_cast<LeavePage*>(resident->page(ResidentWindow::Leave));
+    QVERIFY(page);
+    auto* students =
+        page->findChild<QTreeWidget*>(QStringLiteral("常驻窗口_请假_超级列表框_学生列表"));
+    QCOMPARE(texts(students, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+
+    // Deleting a student on the roster reaches the resident window's student list.
+    auto* classPage = qobject_cast<ClassPage*>(window.page(MainWindow::PageClass));
+    auto* roster = classPage->findChild<QTreeWidget*>(QStringLiteral("班级管理_花名册_超级列表框"));
+    roster->setCurrentItem(roster->topLevelItem(0));
+    for (QAction* a : classPage->findChild<QMenu*>(QStringLiteral("班级管理_花名册"))->actions())
+        if (a->text() == QStringLiteral("删除学生")) a->trigger();
+    QCOMPARE(texts(students, 0), QStringList{QStringLiteral("李四")});
+
+    // Leave entered on the resident window: the hidden main window comes back on its leave list.
+    students->setCurrentItem(students->topLevelItem(0));
+    page->chooseStudent();
+    page->findChild<QLineEdit*>(QStringLiteral("常驻窗口_请假_编辑框_结束时"))
+        ->setText(QStringLiteral("23"));
+    page->enterLeave();
+    QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.navigation()->currentIndex(), int(MainWindow::PageClass));
+    QCOMPARE(classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
+             classPage->leaveList());
+    QCOMPARE(texts(classPage->leaveList()->list(), 1), QStringList{QStringLiteral("李四")});
+}
+
+QTEST_MAIN(LeavePagesTest)
+#include "tst_leave_pages.moc"
