@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The Windows pieces (shell links, Startup folder and Run value, file-lock test, hot key) compiled
-# with mingw-w64 and run under Wine. They are plain C++ (src/platform/WinSystem*), so no Qt for
-# Windows is needed here.
+# The Windows pieces (shell links, start at log-in with the Startup folder and the Run value,
+# file-lock test, hot key) compiled with mingw-w64 and run under Wine. They are plain C++
+# (src/platform/WinSystem*, Autostart_win.cpp), so no Qt for Windows is needed here.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh mingw-w64 wine wine64 locales
@@ -18,7 +18,7 @@ trap 'rm -rf "$out"' EXIT
 CXX=x86_64-w64-mingw32-g++-posix
 command -v "$CXX" >/dev/null || CXX=x86_64-w64-mingw32-g++
 "$CXX" -std=c++20 -O1 -DUNICODE -D_UNICODE -Isrc \
-  tests/windows/tst_winsystem.cpp src/platform/WinSystem_win.cpp \
+  tests/windows/tst_winsystem.cpp src/platform/WinSystem_win.cpp src/platform/Autostart_win.cpp \
   -static -lole32 -luuid -lshell32 -ladvapi32 -luser32 \
   -o "$out/tst_winsystem.exe" 2>&1
 

@@ -1,5 +1,9 @@
 #include "platform/QtShell.h"
 
+#ifdef Q_OS_WIN
+#include "platform/WinSystem.h"
+#endif
+
 #include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
@@ -56,7 +60,9 @@ QString QtShell::desktopFolder() const {
 
 QString QtShell::startupFolder() const {
 #ifdef Q_OS_WIN
-    // %APPDATA%\Microsoft\Windows\Start Menu\Programs\Startup
+    // The shell's own answer (a redirected Startup folder included), as Explorer uses it.
+    const std::wstring folder = winsys::startupFolder();
+    if (!folder.empty()) return QDir::fromNativeSeparators(QString::fromStdWString(folder));
     return QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation) +
            QStringLiteral("/Startup");
 #else

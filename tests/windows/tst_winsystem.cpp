@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Autostart.h"
 #include "platform/WinSystem.h"
 
 namespace {
@@ -96,6 +97,35 @@ void fileLocks(const std::wstring& dir) {
     check(!winsys::isFileLocked(dir + L"\\missing.xlsx"), "a missing file is not locked");
 }
 
+void startAtLogin(const std::wstring& dir) {
+    // A program folder with the executable in it, and the real Startup folder of the user.
+    const std::wstring program = dir + L"\\程序";
+    CreateDirectoryW(program.c_str(), nullptr);
+    writeFile(program + L"\\Zevrin2.1.exe", "MZ");
+    const std::wstring startup = winsys::startupFolder();
+    const std::wstring link = startup + L"\\Zevrin2.1.lnk";
+
+    check(platform::autostart::add(startup, program), "start at log-in adds its entry");
+    check(sameIgnoringCase(winsys::readShellLink(link), program + L"\\Zevrin2.1.exe"),
+          "the Startup entry Zevrin2.1.lnk points at the program in its folder");
+    check(platform::autostart::add(startup, program) &&
+              GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES,
+          "adding again keeps one entry");
+
+    HKEY key = nullptr;
+    RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\CurrentVersion\\Run", 0,
+                    nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr);
+    const wchar_t value[] = L"old";
+    RegSetValueExW(key, L"Zevrin2.1", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value);
+    RegCloseKey(key);
+    platform::autostart::remove(startup);
+    check(GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES,
+          "removing start at log-in deletes the entry");
+    check(!winsys::hasRunValue(L"Zevrin2.1"), "removing start at log-in deletes the Run value");
+    check(!platform::autostart::add(startup, dir + L"\\nowhere"),
+          "no entry for a folder without the program");
+}
+
 void hotKey() {
     const int id = 33001;
     check(winsys::registerCtrlQ(id), "Ctrl+Q is registered for the thread");
@@ -112,6 +142,7 @@ int main() {
     shellLinks(dir);
     startupFolderAndRunValue();
     fileLocks(dir);
+    startAtLogin(dir);
     hotKey();
     CoUninitialize();
     std::printf("%d passed, %d failed\n", passed, failed);
