@@ -12,6 +12,16 @@ QWidget* QtPrompter::parent() {
 
 Prompter::Answer QtPrompter::message(const QString& text, const QString& title, Buttons buttons,
                                      Icon icon) {
+    return show(text, title, buttons, icon, std::nullopt);
+}
+
+Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Buttons buttons,
+                                 Answer safe) {
+    return show(text, title, buttons, Icon::Question, safe);
+}
+
+Prompter::Answer QtPrompter::show(const QString& text, const QString& title, Buttons buttons,
+                                  Icon icon, std::optional<Answer> defaultAnswer) {
     QMessageBox box(parent());
     box.setWindowTitle(title);
     box.setText(text);
@@ -60,6 +70,12 @@ Prompter::Answer QtPrompter::message(const QString& text, const QString& title, 
     if (icon == Icon::Warning && buttons != Buttons::Ok)
         box.setDefaultButton(buttons == Buttons::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (defaultAnswer) {
+        static const QMessageBox::StandardButton byAnswer[] = {
+            QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No};
+        const QMessageBox::StandardButton b = byAnswer[int(*defaultAnswer)];
+        if (sb.testFlag(b)) box.setDefaultButton(b);
+    }
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;

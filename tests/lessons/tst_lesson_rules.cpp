@@ -35,7 +35,7 @@ QByteArray readFile(const QString& path) {
 
 QList<Record> records(const QString& table) {
     auto t = Table::open(table);
-    return t ? t->readAll() : QList<Record>{};
+    return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>{};
 }
 
 QStringList column(const QString& table, int col) {
