@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 #include "base/FsHelpers.h"
 #include "platform/Prompter.h"
@@ -18,6 +19,12 @@ bool present(const QString& path) {
 
 bool moveToTrash(const QString& path) {
     if (!present(path)) return false;
+#ifndef Q_OS_WIN
+    // Qt recognises the home trash only below a data folder that exists: in a new account it
+    // put the entry into folders "files" and "info" in whatever folder the program was started.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (!data.isEmpty()) QDir().mkpath(data);
+#endif
     return QFile::moveToTrash(path);
 }
 

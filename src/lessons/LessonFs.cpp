@@ -7,6 +7,7 @@
 #include <QUuid>
 
 #include "base/FsHelpers.h"
+#include "base/Trash.h"
 
 namespace lessonfs {
 
@@ -73,13 +74,7 @@ QStringList leftAside(const QString& area) {
 }
 
 bool moveToTrash(const QString& path) {
-#ifndef Q_OS_WIN
-    // Qt recognises the home trash only below a data folder that exists: in a new account it
-    // put the entry into folders "files" and "info" in whatever folder the program was started.
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (!data.isEmpty()) QDir().mkpath(data);
-#endif
-    return QFile::moveToTrash(path);
+    return trash::moveToTrash(path);
 }
 
 bool renameEntry(const QString& from, const QString& to) {
