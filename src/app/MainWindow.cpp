@@ -131,8 +131,10 @@ bool MainWindow::startUp() {
     bool firstRun = false;
     if (!startup::hasUsableWorkFolder(ws)) {
         WorkFolderWindow window(ws, m_context.prompter, this);
+        m_asking = &window;
         const bool saved = m_options.runWorkFolderWindow ? m_options.runWorkFolderWindow(window)
                                                          : window.exec() == QDialog::Accepted;
+        m_asking = nullptr;
         if (!saved || !startup::hasUsableWorkFolder(ws)) return false;
         firstRun = true;
     }
@@ -208,7 +210,8 @@ void MainWindow::openResidentWindow() {
 }
 
 void MainWindow::toggleMainWindow(bool topmost) {
-    if (isVisible()) {
+    // A minimised window is out of sight too: the user asking for the program wants it back.
+    if (isVisible() && !isMinimized()) {
         hide();
         showResidentWindow();
     } else {
@@ -221,7 +224,15 @@ void MainWindow::comeForward(bool topmost) {
     // focus.
     showResidentWindow();
     if (m_lastPosition && !isVisible()) move(*m_lastPosition);
-    windowlayer::bringForward(this, topmost);
+    // A box still waiting for its answer blocks this window: it comes forward in front, and the
+    // window is not put above everything, where it would cover the box and look frozen.
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == this) box = nullptr;
+    windowlayer::bringForward(this, topmost && !box);
+    if (box) {
+        box->raise();
+        box->activateWindow();
+    }
 }
 
 void MainWindow::showResidentWindow() {
@@ -293,6 +304,13 @@ void MainWindow::finishExports() {
 }
 
 void MainWindow::bringForward() {
+    // Still asking for the work folder: the question is what the user has to see, not a window
+    // whose pages are not set up yet.
+    if (m_asking) {
+        windowlayer::bringForward(m_asking, false);
+        return;
+    }
+    if (!m_started) return;
     comeForward(true);
 }
 

@@ -113,6 +113,7 @@ private:
     bool m_trayReportsDoubleClicks = false;
     std::optional<QPoint> m_lastPosition;
     bool m_trayAvailable = false;
-    bool m_started = false;  // the start-up sequence got past the first run
+    bool m_started = false;                // the start-up sequence got past the first run
+    WorkFolderWindow* m_asking = nullptr;  // the first run's question while it is open
     bool m_closedDown = false;
 };

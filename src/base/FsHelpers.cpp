@@ -9,6 +9,18 @@
 
 #include "platform/Shortcut.h"
 
+#ifdef Q_OS_WIN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <io.h>
+#include <windows.h>
+#else
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
 namespace fs {
 
 namespace {
@@ -93,13 +105,42 @@ bool copyLink(const QFileInfo& source, const QString& destination) {
     return QFile::link(source.symLinkTarget(), destination);
 }
 
+// Every byte on the disk before the temporary file takes the target's place. A buffered write
+// learns of a full disk only at the last flush, which the commit does not check; the rename would
+// then put an empty or cut file where a whole one was. So the file is written unbuffered (each
+// write reports its own failure) and synced with the result checked.
+bool openForReplace(QSaveFile& file) {
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+bool syncedToDisk(QSaveFile& file) {
+    if (!file.flush() || file.error() != QFileDevice::NoError) return false;
+    const int fd = file.handle();
+    if (fd < 0) return true;  // no descriptor to sync through: the checked writes must do
+#ifdef Q_OS_WIN
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return h != INVALID_HANDLE_VALUE && FlushFileBuffers(h);
+#else
+    // A file system that cannot sync (some network and special ones) says so; that is no failure.
+    return ::fsync(fd) == 0 || errno == EINVAL || errno == ENOTSUP;
+#endif
+}
+
+bool commitSynced(QSaveFile& file) {
+    if (!syncedToDisk(file)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 // Streams source into a temporary file beside destination and renames it into place, so an
 // interrupted copy never leaves half a file where a whole one was.
 bool copyContents(const QString& source, const QString& destination) {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(destination);
-    if (!out.open(QIODevice::WriteOnly)) return false;
+    if (!openForReplace(out)) return false;
     QByteArray buffer;
     while (!in.atEnd()) {
         buffer = in.read(1 << 20);
@@ -110,7 +151,7 @@ bool copyContents(const QString& source, const QString& destination) {
         out.cancelWriting();
         return false;
     }
-    if (!out.commit()) return false;
+    if (!commitSynced(out)) return false;
     QFile::setPermissions(destination, in.permissions());
     return true;
 }
@@ -340,12 +381,12 @@ bool writeBytes(const QString& path, const QByteArray& bytes) {
     if (p.isEmpty()) return false;
     QDir().mkpath(QFileInfo(p).absolutePath());
     QSaveFile file(p);
-    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (!openForReplace(file)) return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitSynced(file);
 }
 
 bool validatedRename(const QString& oldPath, const QString& newPath) {
@@ -367,6 +408,39 @@ bool changeExtension(const QString& path, const QString& templatePath) {
     if (ext.size() < 2) return false;
     const QString parent = parentFolder(path);
     return validatedRename(path, parent + fileName(path, false) + ext);
+}
+
+bool liesInside(const QString& path, const QString& area) {
+    if (path.isEmpty() || area.isEmpty()) return false;
+    const QString clean = QDir::cleanPath(slashes(path));
+    const QFileInfo entry(clean);
+    const QString name = entry.fileName();
+    if (name.isEmpty() || name == u"." || name == u".." || isRoot(clean)) return false;
+    const QString holder = QFileInfo(entry.path()).canonicalFilePath();
+    const QString real = QFileInfo(QDir::cleanPath(slashes(area))).canonicalFilePath();
+    if (holder.isEmpty() || real.isEmpty()) return false;
+    return isInside(holder, real);
+}
+
+bool removeEntry(const QString& path) {
+    const QFileInfo fi(path);
+    if (isLinkedFolder(fi)) {
+        // A folder link goes as a link: a symbolic link is a file to the system, a junction an
+        // empty folder.
+        return QFile::remove(path) || QDir().rmdir(path);
+    }
+    if (!fi.isDir() || fi.isSymLink()) {
+        if (!fi.exists() && !fi.isSymLink()) return false;
+        if (QFile::remove(path)) return true;
+        // A read-only file (Windows) goes too, as the file browser would remove it.
+        QFile::setPermissions(path, fi.permissions() | QFileDevice::WriteUser);
+        return QFile::remove(path);
+    }
+    bool ok = true;
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& e : entries) ok = removeEntry(e.absoluteFilePath()) && ok;
+    return QDir().rmdir(path) && ok;
 }
 
 bool createShortcut(const QString& shortcutPath, const QString& target) {

@@ -46,12 +46,24 @@ bool copyFolder(const QString& source, const QString& destination);
 bool copyFile(const QString& source, const QString& destination, bool failIfExists);
 // Creates the parent folders and the file, then sets its length (0 truncates).
 bool createFileOfLength(const QString& path, qint64 length);
-// Written to a temporary file beside the target and renamed into place.
+// Written to a temporary file beside the target and renamed into place only when every byte is on
+// the disk (copyFile and copyFolder replace files the same way): a full disk fails the write and
+// the old file stays whole.
 bool writeBytes(const QString& path, const QByteArray& bytes);
 // Renames only when the new path is valid, its name is not empty and has no forbidden character,
 // and no entry of that name exists.
 bool validatedRename(const QString& oldPath, const QString& newPath);
 bool changeExtension(const QString& path, const QString& templatePath);
+
+// True when the entry `path` lies inside the folder `area` once links are resolved: the real folder
+// that holds the entry is the real area folder or lies below it. The entry itself is not resolved,
+// since a link is removed, renamed or replaced as the link. Ask this before every delete, rename,
+// replace or copy-over of a user's entry: a folder on the way that was replaced by a link to
+// somewhere else (or a damaged path with "..") then never leads the operation outside the area.
+bool liesInside(const QString& path, const QString& area);
+// Removes one entry as what it is on the disk: a link (or junction) as the link, never what it
+// points to; a folder with everything inside it, without following any link in it.
+bool removeEntry(const QString& path);
 
 // Windows: a shell link (.lnk). Elsewhere: a symbolic link at the .lnk path.
 bool createShortcut(const QString& shortcutPath, const QString& target);

@@ -1,9 +1,10 @@
 #include "base/ProfileFile.h"
 
+#include "base/FsHelpers.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <climits>
@@ -221,15 +222,9 @@ bool write(const QString& file, const QString& section, const QString& key, cons
     // program writes its selections at every exit, mostly unchanged.
     if (out == before && QFileInfo::exists(file)) return true;
 
-    const QFileInfo info(file);
-    QDir().mkpath(info.absolutePath());
-    QSaveFile save(file);
-    if (!save.open(QIODevice::WriteOnly)) return false;
-    if (save.write(out) != out.size()) {
-        save.cancelWriting();
-        return false;
-    }
-    return save.commit();
+    // Replaced only once every byte of the new content is on the disk: on a full disk the old file
+    // stays as it was and the write reports failure.
+    return fs::writeBytes(file, out);
 }
 
 }  // namespace profile

@@ -208,7 +208,10 @@ void ClassPage::fitRosterColumns(const QList<QStringList>& rows) {
 
 void ClassPage::showRoster() {
     const QString s = semester();
-    const QList<Record> records = load(m_ctx.workspace.rosterTable(s));
+    const QString table = m_ctx.workspace.rosterTable(s);
+    const auto read = load(table);
+    if (!read) reportUnreadable(table);
+    const QList<Record> records = read.value_or(QList<Record>{});
     // Only the start-up semester feeds the leave page; another semester leaves its names alone.
     if (s == m_state.startupSemester) m_state.currentSemesterNames = names(records);
     // The list may still carry the columns of an imported sheet.
@@ -218,7 +221,14 @@ void ClassPage::showRoster() {
 
 void ClassPage::selectSemester() {
     setRosterColumns();
-    fillList(listRows(load(tablePath()), Numbering::Stored));
+    const auto read = load(tablePath());
+    if (!read) reportUnreadable(tablePath());
+    fillList(listRows(read.value_or(QList<Record>{}), Numbering::Stored));
+}
+
+void ClassPage::reportUnreadable(const QString& table) {
+    m_ctx.prompter.message(Table::unreadableMessage(table), QStringLiteral("提示"),
+                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
 int ClassPage::selectedRow() const {
@@ -313,7 +323,7 @@ void ClassPage::importRoster() {
             }
             // The list shows what was stored, numbered as the workbook numbered it.
             if (semester() == s) {
-                const QList<Record> records = load(table);
+                const QList<Record> records = load(table).value_or(QList<Record>{});
                 if (s == m_state.startupSemester) m_state.currentSemesterNames = names(records);
                 setRosterColumns();
                 fillList(listRows(records, Numbering::Stored));

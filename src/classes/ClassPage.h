@@ -40,6 +40,9 @@ signals:
     void rosterChanged();
 
 private:
+    // The roster table is there but could not be read: the list stays empty and nothing is
+    // written to the table.
+    void reportUnreadable(const QString& table);
     QWidget* buildRosterTab();
     void showEnteredLeave();
     void setRosterColumns();

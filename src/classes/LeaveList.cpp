@@ -92,7 +92,11 @@ void LeaveList::pageSelected() {
 }
 
 void LeaveList::showList() {
-    m_model->setRecords(leave::load(tablePath()));
+    const auto records = leave::load(tablePath());
+    m_model->setRecords(records.value_or(QList<Record>{}));
+    if (!records)
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()), QStringLiteral("提示"),
+                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
 int LeaveList::selectedRow() const {

@@ -13,16 +13,17 @@ bool ensureTable(const QString& path) {
     return Table::create(path, schemas::leave());
 }
 
-QList<Record> load(const QString& path) {
-    if (!QFileInfo::exists(path)) return {};
+std::optional<QList<Record>> load(const QString& path) {
+    if (!QFileInfo::exists(path)) return QList<Record>{};
     const auto table = Table::open(path);
-    return table ? table->readAll() : QList<Record>{};
+    return table ? table->readAll() : std::nullopt;
 }
 
 bool enter(const QString& path, const Entry& entry) {
     if (entry.students.isEmpty() || !ensureTable(path)) return false;
     const auto table = Table::open(path);
-    if (!table) return false;
+    // A table whose records cannot be read gets no entries numbered as if it were empty.
+    if (!table || !table->readable()) return false;
     return table->appendMany(records(entry, table->count()));
 }
 

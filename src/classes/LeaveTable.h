@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <optional>
 
 #include "classes/LeaveRules.h"
 #include "store/Store.h"
@@ -14,8 +15,9 @@ namespace leave {
 
 // Creates the table (and its folder) when the file is missing.
 bool ensureTable(const QString& path);
-// Every record in table order; nothing when the table is missing or unreadable.
-QList<Record> load(const QString& path);
+// Every record in table order; none when the table is missing, std::nullopt when it is there and
+// cannot be opened or read.
+std::optional<QList<Record>> load(const QString& path);
 // Appends one record per chosen student, all in one transaction. False when nothing was written.
 bool enter(const QString& path, const Entry& entry);
 

@@ -37,10 +37,10 @@ std::unique_ptr<Table> openForWriting(const QString& path) {
     return table;
 }
 
-QList<Record> load(const QString& path) {
-    if (!QFileInfo::exists(path)) return {};
+std::optional<QList<Record>> load(const QString& path) {
+    if (!QFileInfo::exists(path)) return QList<Record>{};
     const auto table = Table::open(path);
-    if (!table) return {};
+    if (!table || !table->readable()) return std::nullopt;
     // Widened as soon as the roster is shown; a table that cannot be written is still listed.
     widenToSchema(*table);
     return table->readAll();
@@ -59,7 +59,8 @@ std::optional<QStringList> studentBoxes(const QString& path, int record) {
 
 int addStudent(const QString& path, const QStringList& boxes) {
     const auto table = openForWriting(path);
-    if (!table) return -1;
+    // A roster whose records cannot be read gets no student numbered as if it were empty.
+    if (!table || !table->readable()) return -1;
     const int n = table->count();
     return table->append(recordFromBoxes(n + 1, boxes)) ? n : -1;
 }

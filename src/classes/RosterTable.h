@@ -17,9 +17,10 @@ bool ensureTable(const QString& path);
 // The table, made when missing, ready for a write: fields that a table made by an earlier version
 // holds narrower than the roster schema are widened first (no value changes). Null on failure.
 std::unique_ptr<Table> openForWriting(const QString& path);
-// Every record in table order; nothing when the table is missing or unreadable. A table made with
-// narrower name fields is widened on the way (as openForWriting does).
-QList<Record> load(const QString& path);
+// Every record in table order; none when the table is missing, std::nullopt when it is there and
+// cannot be opened or read. A table made with narrower name fields is widened on the way (as
+// openForWriting does).
+std::optional<QList<Record>> load(const QString& path);
 // The fifteen field texts of record `record` (1-based), or nothing when there is no such record.
 std::optional<QStringList> studentBoxes(const QString& path, int record);
 // Appends a student numbered count + 1; creates the table when missing. The new row (0-based), or

@@ -20,6 +20,10 @@ QVariant LessonFileModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
         case Qt::EditRole:
             return row.caption;
+        case Qt::SizeHintRole:
+            // Rows share one size (the view measures only the first row), so it is the cell's:
+            // measured from a short first name it would cut every longer one to a letter or two.
+            return kCellSize;
         case Qt::ToolTipRole:
             return QDir::toNativeSeparators(row.path);
         case Qt::DecorationRole: {

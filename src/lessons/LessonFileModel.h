@@ -3,6 +3,7 @@
 #include <QAbstractListModel>
 #include <QIcon>
 #include <QList>
+#include <QSize>
 
 #include "lessons/SectionFiles.h"
 #include "platform/ShellIcons.h"
@@ -14,6 +15,8 @@ class LessonFileModel : public QAbstractListModel {
 public:
     static constexpr int PathRole = Qt::UserRole + 1;
     static constexpr int kIconSize = 32;
+    // Every row takes one whole cell of the icon grid: the icon and up to two lines of its name.
+    static constexpr QSize kCellSize{100, 76};
 
     using QAbstractListModel::QAbstractListModel;
 

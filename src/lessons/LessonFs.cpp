@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QUuid>
 
 #include "base/FsHelpers.h"
+#include "base/Trash.h"
 
 namespace lessonfs {
 
@@ -72,7 +74,7 @@ QStringList leftAside(const QString& area) {
 }
 
 bool moveToTrash(const QString& path) {
-    return QFile::moveToTrash(path);
+    return trash::moveToTrash(path);
 }
 
 bool renameEntry(const QString& from, const QString& to) {

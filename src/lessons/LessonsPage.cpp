@@ -28,6 +28,8 @@
 #include "lessons/LessonFileModel.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
+#include "store/FieldFit.h"
+#include "store/Store.h"
 #include "workspace/StartupRepair.h"
 #include "workspace/Workspace.h"
 
@@ -88,6 +90,19 @@ private:
     DropFn m_onDrop;
 };
 
+// "无效的名称！" followed by what is wrong with the name, so the user knows what to change.
+QString invalidNameMessage(const QString& typed) {
+    const QString name = typed.trimmed();
+    const Field& field = schemas::outline().at(0);
+    if (fs::isSafeName(name) && !fieldfit::fits(field, name))
+        return kInvalidName + u'\n' +
+               QStringLiteral("名称最长%1个字节（一个汉字占2个字节），现在是%2个字节，请缩短。")
+                   .arg(field.maxLength)
+                   .arg(fieldfit::bytesOf(field, name));
+    return kInvalidName + u'\n' +
+           QStringLiteral("名称不能含有 \\ / : * ? \" < > | 和控制字符，也不能是“.”或“..”。");
+}
+
 QString existsMessage(const QString& prefix, const QString& typed) {
     return prefix + typed.trimmed();
 }
@@ -128,7 +143,7 @@ void LessonsPage::buildOutlineWidgets() {
     m_list->setModel(m_model);
     m_list->setViewMode(QListView::IconMode);
     m_list->setIconSize(QSize(LessonFileModel::kIconSize, LessonFileModel::kIconSize));
-    m_list->setGridSize(QSize(100, 76));
+    m_list->setGridSize(LessonFileModel::kCellSize);
     m_list->setSpacing(0);
     m_list->setUniformItemSizes(true);
     m_list->setMovement(QListView::Static);
@@ -426,7 +441,7 @@ void LessonsPage::addBook() {
             m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此书名："), *typed));
             return;
         case Result::Invalid:
-            m_ctx.prompter.message(kInvalidName);
+            m_ctx.prompter.message(invalidNameMessage(*typed));
             return;
         default:
             m_ctx.prompter.message(kNotSaved);
@@ -456,7 +471,7 @@ void LessonsPage::addChapter() {
             m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此章名："), *typed));
             return;
         case Result::Invalid:
-            m_ctx.prompter.message(kInvalidName);
+            m_ctx.prompter.message(invalidNameMessage(*typed));
             return;
         default:
             m_ctx.prompter.message(kNotSaved);
@@ -487,7 +502,7 @@ void LessonsPage::addSection() {
             m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此节名："), *typed));
             return;
         case Result::Invalid:
-            m_ctx.prompter.message(kInvalidName);
+            m_ctx.prompter.message(invalidNameMessage(*typed));
             return;
         default:
             m_ctx.prompter.message(kNotSaved);
@@ -525,7 +540,7 @@ void LessonsPage::renameBook() {
             m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此书名："), *typed));
             return;
         case Result::Invalid:
-            m_ctx.prompter.message(kInvalidName);
+            m_ctx.prompter.message(invalidNameMessage(*typed));
             return;
         case Result::RenameFailed:
             m_ctx.prompter.message(kRenameFailed);
@@ -557,7 +572,7 @@ void LessonsPage::renameChapter() {
             m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此章名："), *typed));
             return;
         case Result::Invalid:
-            m_ctx.prompter.message(kInvalidName);
+            m_ctx.prompter.message(invalidNameMessage(*typed));
             return;
         case Result::RenameFailed:
             m_ctx.prompter.message(kRenameFailed);
@@ -589,7 +604,7 @@ void LessonsPage::renameSection() {
             m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此节名："), *typed));
             return;
         case Result::Invalid:
-            m_ctx.prompter.message(kInvalidName);
+            m_ctx.prompter.message(invalidNameMessage(*typed));
             return;
         case Result::RenameFailed:
             m_ctx.prompter.message(kRenameFailed);

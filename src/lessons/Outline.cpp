@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
+#include <optional>
 
 #include "base/FsHelpers.h"
 #include "base/GbkText.h"
@@ -30,9 +31,16 @@ int pathLimit() {
     return s.size() > L4 && s.at(L4).maxLength > 0 ? s.at(L4).maxLength : 255;
 }
 
-QList<Record> readAll(const QString& path) {
+// std::nullopt when the table is there but cannot be opened or read.
+std::optional<QList<Record>> readTable(const QString& path) {
     auto t = Table::open(path);
-    return t ? t->readAll() : QList<Record>{};
+    if (t) return t->readAll();
+    if (QFileInfo::exists(path)) return std::nullopt;
+    return QList<Record>{};
+}
+
+QList<Record> readAll(const QString& path) {
+    return readTable(path).value_or(QList<Record>{});
 }
 
 void createIfMissing(const QString& path) {
@@ -48,9 +56,12 @@ struct Edit {
     QString path;
     QList<Record> before;
     QList<Record> after;
+    bool unreadable = false;  // the table could not be read: nothing may be written over it
 };
 
 bool commit(const QList<Edit>& edits) {
+    for (const Edit& e : edits)
+        if (e.unreadable) return false;
     for (qsizetype i = 0; i < edits.size(); ++i) {
         const Edit& e = edits.at(i);
         auto t = Table::open(e.path);
@@ -66,7 +77,8 @@ bool commit(const QList<Edit>& edits) {
 // Rows of an outline table with the name at `col` changed where the row matches `match`.
 template <typename Match>
 Edit renamed(const QString& path, int col, const QString& to, Match match) {
-    Edit e{path, readAll(path), {}};
+    const auto rows = readTable(path);
+    Edit e{path, rows.value_or(QList<Record>{}), {}, !rows};
     e.after = e.before;
     for (Record& r : e.after)
         if (match(r)) setField(r, col, to);
@@ -86,13 +98,15 @@ void addSectionTableEdits(QList<Edit>& edits, const QStringList& oldFiles,
                           const QString& newName, const QString& oldLessonPrefix,
                           const QString& newLessonPrefix) {
     for (const QString& oldFile : oldFiles) {
-        Edit e{newTablePrefix + oldFile.mid(oldTablePrefix.size()), readAll(oldFile), {}};
+        const auto rows = readTable(oldFile);
+        Edit e{newTablePrefix + oldFile.mid(oldTablePrefix.size()), rows.value_or(QList<Record>{}),
+               {}, !rows};
         e.after = e.before;
         for (Record& r : e.after) {
             setField(r, col, newName);
             setField(r, L4, movedPath(field(r, L4), oldLessonPrefix, newLessonPrefix));
         }
-        if (e.after != e.before) edits << e;
+        if (e.after != e.before || e.unreadable) edits << e;
     }
 }
 
@@ -106,8 +120,9 @@ QList<int> matchingRecords(const QList<Record>& records,
 
 void removeRecords(const QString& path, const std::function<bool(const Record&)>& match) {
     auto t = Table::open(path);
-    if (!t) return;
-    const QList<int> doomed = matchingRecords(t->readAll(), match);
+    const auto records = t ? t->readAll() : std::nullopt;
+    if (!records) return;
+    const QList<int> doomed = matchingRecords(*records, match);
     if (!doomed.isEmpty()) t->removeMany(doomed);
 }
 

@@ -182,7 +182,10 @@ QList<SectionRow> SectionFiles::sync() const {
         if (!t) return {};
     }
     const QStringList entries = folderEntries(m_folder);
-    QList<Record> records = t->readAll();
+    // A table that cannot be read is never written over with the folder's entries alone.
+    const auto read = t->readAll();
+    if (!read) return {};
+    QList<Record> records = *read;
     if (syncRecords(records, entries, m_book, m_chapter, m_section)) t->replaceAll(records);
 
     QHash<QString, QString> cut;  // stored form -> entry, for paths the field cut short
@@ -200,7 +203,7 @@ QList<SectionRow> SectionFiles::sync() const {
 
 QList<Record> SectionFiles::read() const {
     auto t = Table::open(m_table);
-    return t ? t->readAll() : QList<Record>{};
+    return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>{};
 }
 
 QString SectionFiles::realPath(const QString& stored) const {
@@ -292,7 +295,7 @@ void SectionFiles::forgetReplaced(const QStringList& destinations) const {
         if (auto t = Table::open(m_table)) {
             QSet<QString> replaced;
             for (const QString& d : destinations) replaced.insert(storedPath(d));
-            const QList<Record> records = t->readAll();
+            const QList<Record> records = t->readAll().value_or(QList<Record>{});
             QList<int> doomed;
             for (qsizetype i = 0; i < records.size(); ++i)
                 if (replaced.contains(field(records.at(i), L4))) doomed << int(i + 1);

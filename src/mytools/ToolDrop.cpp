@@ -82,13 +82,15 @@ bool copyEntry(Job::Kind kind, const QString& source, const QString& destination
 Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter& prompter) {
     Plan plan;
     if (!items.usable()) return plan;
+    plan.area = items.area();
     items.ensureStorage();
     // The question must see what is in the folder now, not what the last refresh saw.
     items.sync();
     const QString folder = items.folder();
 
     QSet<QString> listedNames;
-    for (const ToolRow& row : items.rows()) listedNames.insert(fs::fileName(row.path, true));
+    for (const ToolRow& row : items.rows().value_or(QList<ToolRow>{}))
+        listedNames.insert(fs::fileName(row.path, true));
     QSet<QString> planned;
 
     for (const QString& raw : paths) {
@@ -117,8 +119,9 @@ Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter&
                              Prompter::Icon::Warning);
             continue;
         }
-        const Job::Kind kind =
-            ToolItems::isFolderByName(source) ? Job::Kind::Folder : Job::Kind::File;
+        // What the entry is on the disk decides, not its name: a file without an extension and a
+        // folder with a dot are copied as what they are.
+        const Job::Kind kind = fi.isDir() ? Job::Kind::Folder : Job::Kind::File;
         const bool taken = listedNames.contains(name) || presentOnDisk(destination) ||
                            planned.contains(destination);
         if (taken) {
@@ -144,19 +147,25 @@ Outcome execute(const Plan& plan, const std::function<void(int, int)>& progress,
     for (const Job& job : plan.jobs) {
         const QString part = sibling(job.destination, QStringLiteral(".part"));
         const QString old = sibling(job.destination, QStringLiteral(".old"));
-        ToolItems::removeEntry(part);  // a left-over of an interrupted drop
+        // Nothing is written, replaced or removed where the tab folder leads out of the tools area.
+        if (!fs::liesInside(job.destination, plan.area)) {
+            outcome.failed << job.source;
+            if (progress) progress(++n, total);
+            continue;
+        }
+        fs::removeEntry(part);  // a left-over of an interrupted drop
 
         bool ok = copy(job.kind, job.source, part);
         if (ok && presentOnDisk(job.destination)) {
             // Step the old entry aside, put the new one in, and only then let the old one go.
-            ToolItems::removeEntry(old);
+            fs::removeEntry(old);
             ok = QDir().rename(job.destination, old);
             if (ok && !QDir().rename(part, job.destination)) {
                 QDir().rename(old, job.destination);
                 ok = false;
             }
             if (ok) {
-                ToolItems::removeEntry(old);
+                fs::removeEntry(old);
                 outcome.replaced << job.destination;
             }
         } else if (ok) {
@@ -165,7 +174,7 @@ Outcome execute(const Plan& plan, const std::function<void(int, int)>& progress,
         if (ok) {
             outcome.done << job.destination;
         } else {
-            ToolItems::removeEntry(part);
+            fs::removeEntry(part);
             outcome.failed << job.source;
         }
         if (progress) progress(++n, total);
@@ -179,7 +188,7 @@ void finish(const ToolItems& items, const Outcome& outcome) {
             QSet<QString> replaced;
             for (const QString& path : outcome.replaced)
                 replaced.insert(ToolItems::storedPath(path));
-            const QList<Record> records = t->readAll();
+            const QList<Record> records = t->readAll().value_or(QList<Record>{});
             QList<int> doomed;
             for (qsizetype i = 0; i < records.size(); ++i) {
                 const Record& r = records.at(i);

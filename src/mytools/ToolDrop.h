@@ -23,6 +23,7 @@ struct Job {
 
 struct Plan {
     QList<Job> jobs;
+    QString area;  // the tools area: no destination outside it (through a link) is touched
 };
 
 struct Outcome {

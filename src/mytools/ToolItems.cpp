@@ -92,14 +92,20 @@ void ToolItems::ensureStorage() const {
     if (usable() && !QFileInfo(m_folder).isDir()) QDir().mkpath(m_folder);
 }
 
+bool ToolItems::isHiddenName(const QString& name) {
+    return name.startsWith(QLatin1String(".~")) || name.startsWith(QLatin1String("~$"));
+}
+
 QStringList ToolItems::folderEntries(const QString& folder) {
     QStringList entries;
     const QString base = folder + u'/';
     const QStringList folders = fs::listFolders(folder, false);
     const QStringList files = fs::listFiles(folder, QStringLiteral("*.*"), false, false);
     entries.reserve(folders.size() + files.size());
-    for (const QString& name : folders) entries << base + name;
-    for (const QString& name : files) entries << base + name;
+    for (const QString& name : folders)
+        if (!isHiddenName(name)) entries << base + name;
+    for (const QString& name : files)
+        if (!isHiddenName(name)) entries << base + name;
     return entries;
 }
 
@@ -135,18 +141,19 @@ bool ToolItems::syncRecords(QList<Record>& records, const QString& tab,
     return true;
 }
 
-void ToolItems::sync() const {
-    syncAndRead();
+bool ToolItems::sync() const {
+    return syncAndRead().has_value();
 }
 
-QList<Record> ToolItems::syncAndRead() const {
-    if (!usable()) return {};
+// A table that cannot be read is left exactly as it is: writing the folder's entries over it would
+// cost every other tab its items and every item its display name.
+std::optional<QList<Record>> ToolItems::syncAndRead() const {
+    if (!usable()) return QList<Record>{};
     ensureStorage();
     const QStringList entries = folderEntries(m_folder);
     auto t = Table::open(m_table);
-    if (!t) return {};
-    QList<Record> records = t->readAll();
-    if (syncRecords(records, m_tab, entries)) t->replaceAll(records);
+    std::optional<QList<Record>> records = t ? t->readAll() : std::nullopt;
+    if (records && syncRecords(*records, m_tab, entries)) t->replaceAll(*records);
     return records;
 }
 
@@ -169,20 +176,26 @@ QList<ToolRow> ToolItems::rowsOf(const QList<Record>& records) const {
     return rows;
 }
 
-QList<ToolRow> ToolItems::rows() const {
+std::optional<QList<ToolRow>> ToolItems::rows() const {
     auto t = Table::open(m_table);
-    return t ? rowsOf(t->readAll()) : QList<ToolRow>{};
+    const auto records = t ? t->readAll() : std::nullopt;
+    if (!records) return std::nullopt;
+    return rowsOf(*records);
 }
 
-QList<ToolRow> ToolItems::refresh() const {
-    return usable() ? rowsOf(syncAndRead()) : rows();
+std::optional<QList<ToolRow>> ToolItems::refresh() const {
+    if (!usable()) return rows();
+    const auto records = syncAndRead();
+    if (!records) return std::nullopt;
+    return rowsOf(*records);
 }
 
 QString ToolItems::pathOfRow(int row) const {
     if (row < 0) return {};
     auto t = Table::open(m_table);
-    if (!t) return {};
-    const QList<Record> records = t->readAll();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return {};
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row >= numbers.size()) return {};
     return PathResolver(m_folder).real(field(records.at(numbers.at(row) - 1), PathCol));
@@ -193,8 +206,9 @@ QString ToolItems::pathOfRow(int row) const {
 template <typename Reorder>
 ToolItems::MoveResult ToolItems::moveRow(int row, Reorder reorder) const {
     auto t = Table::open(m_table);
-    if (!t || row < 0) return MoveResult::NoRow;
-    const QList<Record> records = t->readAll();
+    const auto read = t && row >= 0 ? t->readAll() : std::nullopt;
+    if (!read) return MoveResult::NoRow;
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row >= numbers.size()) return MoveResult::NoRow;
     if (row == 0) return MoveResult::AlreadyFirst;
@@ -229,8 +243,9 @@ ToolItems::MoveResult ToolItems::moveToFront(int row) const {
 
 int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {
     auto t = Table::open(m_table);
-    if (!t) return 0;
-    const QList<Record> records = t->readAll();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return 0;
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
 
     std::sort(rows.begin(), rows.end(), std::greater<int>());
@@ -242,12 +257,13 @@ int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {
         const int number = numbers.at(row);
         const QString path = resolver.real(field(records.at(number - 1), PathCol));
         // A record could name anything (a table from another work folder, a damaged file): the
-        // disk is touched only for entries of this tab's own folder.
-        if (usable() && isDirectlyInside(path, m_folder)) {
+        // disk is touched only for entries of this tab's own folder, and only where that folder
+        // really lies inside the tools area.
+        if (usable() && isDirectlyInside(path, m_folder) && fs::liesInside(path, area())) {
             if (toRemove)
                 *toRemove << path;
             else
-                removeEntry(path);
+                fs::removeEntry(path);
         }
         doomed << number;
     }
@@ -258,28 +274,43 @@ int ToolItems::removeRows(QList<int> rows, QStringList* toRemove) const {
 bool ToolItems::rename(int row, const QString& newName) const {
     if (!usable() || newName.isEmpty()) return false;
     auto t = Table::open(m_table);
-    if (!t) return false;
-    const QList<Record> records = t->readAll();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return false;
+    const QList<Record>& records = *read;
     const QList<int> numbers = tabRecordNumbers(records, m_tab);
     if (row < 0 || row >= numbers.size()) return false;
     const QString oldPath =
         PathResolver(m_folder).real(field(records.at(numbers.at(row) - 1), PathCol));
     const QString ext = fs::extension(oldPath);
-    if (!fs::isSafeName(newName + ext) || !isDirectlyInside(oldPath, m_folder)) return false;
-    if (!fs::validatedRename(oldPath, m_folder + u'/' + newName + ext)) return false;
+    const QString newPath = m_folder + u'/' + newName + ext;
+    if (!fs::isSafeName(newName + ext) || !isDirectlyInside(oldPath, m_folder) ||
+        !fs::liesInside(oldPath, area()) || !fs::liesInside(newPath, area()))
+        return false;
+    if (!fs::validatedRename(oldPath, newPath)) return false;
     t->write(numbers.at(row), kDisplayName, newName);
     return true;
 }
 
-// What an entry really is decides how it goes, so an extension-less file or a dotted folder can be
-// deleted too.
-void ToolItems::removeEntry(const QString& path) {
-    const QFileInfo fi(path);
-    if (fi.isSymLink() || (fi.exists() && !fi.isDir())) {
-        QFile::remove(path);
-    } else if (fi.isDir()) {
-        QDir(path).removeRecursively();
+QStringList ToolItems::entriesOfRows(QList<int> rows) const {
+    QStringList out;
+    if (!usable()) return out;
+    auto t = Table::open(m_table);
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return out;
+    const QList<int> numbers = tabRecordNumbers(*read, m_tab);
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    PathResolver resolver(m_folder);
+    for (int row : rows) {
+        if (row < 0 || row >= numbers.size()) continue;
+        const QString path = resolver.real(field(read->at(numbers.at(row) - 1), PathCol));
+        if (isDirectlyInside(path, m_folder) && fs::liesInside(path, area())) out << path;
     }
+    return out;
+}
+
+QString ToolItems::area() const {
+    return m_folder.isEmpty() ? QString() : QFileInfo(m_folder).path();
 }
 
 QString ToolItems::containingFolder(const QString& path) {
@@ -291,15 +322,12 @@ QString ToolItems::containingFolder(const QString& path) {
     return fs::parentFolder(entry);
 }
 
-void ToolItems::removeTabRecords(const QString& tablePath, const QString& tab) {
+bool ToolItems::removeTabRecords(const QString& tablePath, const QString& tab) {
     auto t = Table::open(tablePath);
-    if (!t) return;
-    const QList<int> numbers = tabRecordNumbers(t->readAll(), tab);
-    if (!numbers.isEmpty()) t->removeMany(numbers);
-}
-
-bool ToolItems::isFolderByName(const QString& path) {
-    return fs::extension(path).isEmpty();
+    const auto read = t ? t->readAll() : std::nullopt;
+    if (!read) return false;
+    const QList<int> numbers = tabRecordNumbers(*read, tab);
+    return numbers.isEmpty() || t->removeMany(numbers);
 }
 
 bool ToolItems::isDirectlyInside(const QString& path, const QString& folder) {

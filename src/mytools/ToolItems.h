@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 #include "store/Store.h"
 
@@ -37,17 +38,21 @@ public:
     const QString& tab() const { return m_tab; }
     const QString& folder() const { return m_folder; }
     bool usable() const { return !m_folder.isEmpty(); }
+    // The tools area that holds the tab folder. Nothing is removed, renamed or replaced unless it
+    // lies inside this folder once links are resolved.
+    QString area() const;
 
     // Creates the item table empty when it is missing, and the tab folder when it is missing.
     void ensureStorage() const;
 
     // Makes the tab's records agree with the folder: entries new to the table are appended,
     // records whose entry is gone are removed, and 序号 is renumbered 1..count over the table.
-    void sync() const;
-    // The tab's rows in table order.
-    QList<ToolRow> rows() const;
+    // False (and nothing written) when the item table could not be read.
+    bool sync() const;
+    // The tab's rows in table order; std::nullopt when the item table could not be read.
+    std::optional<QList<ToolRow>> rows() const;
     // sync() and rows(): what a list refresh shows.
-    QList<ToolRow> refresh() const;
+    std::optional<QList<ToolRow>> refresh() const;
 
     // The entry of a row, or empty text when there is no such row.
     QString pathOfRow(int row) const;
@@ -68,18 +73,21 @@ public:
     // the record's display name. False when the name is not usable or the rename failed.
     bool rename(int row, const QString& newName) const;
 
-    // Removes one entry of a tab folder: a link as a link (its target is not ours), anything else
-    // by what it really is.
-    static void removeEntry(const QString& path);
+    // The entries of these rows (highest row first) that may be removed: directly inside the tab
+    // folder, and inside the tools area once links are resolved. The records stay; the next sync
+    // drops those whose entries are gone.
+    QStringList entriesOfRows(QList<int> rows) const;
 
     // Folder to show for "打开文件夹": the parent of a shortcut's target, else of the entry.
     static QString containingFolder(const QString& path);
 
-    // Removes every record of a tab from the item table (one transaction).
-    static void removeTabRecords(const QString& tablePath, const QString& tab);
+    // Removes every record of a tab from the item table (one transaction). False when the table
+    // could not be read (nothing removed) or written.
+    static bool removeTabRecords(const QString& tablePath, const QString& tab);
 
-    // An entry whose last component has no extension is handled as a folder when it is dropped.
-    static bool isFolderByName(const QString& path);
+    // Office lock files (".~lock.*#", "~$*") and the program's own temporary names (".~*") are
+    // never items.
+    static bool isHiddenName(const QString& name);
     // True when `path` names an entry directly inside `folder` (after cleaning "." and "..").
     static bool isDirectlyInside(const QString& path, const QString& folder);
 
@@ -99,7 +107,7 @@ public:
     static QString megabytes(qint64 bytes);
 
 private:
-    QList<Record> syncAndRead() const;
+    std::optional<QList<Record>> syncAndRead() const;
     QList<ToolRow> rowsOf(const QList<Record>& records) const;
     // Table record numbers (1-based) of the tab's rows, in row order.
     static QList<int> tabRecordNumbers(const QList<Record>& records, const QString& tab);

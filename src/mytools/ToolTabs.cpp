@@ -19,15 +19,14 @@ Record defaultRecord() {
     return Record{1, kDefaultTab};
 }
 
-// Removes a tab folder and all it holds. A link is removed as a link: its target belongs to
-// someone else.
-void removeTabFolder(const QString& folder) {
+// A new tab may take a folder of its name only when nothing is in it: the user's files there
+// would otherwise become the tab's, and go with it when the tab is deleted.
+bool freeForTab(const QString& folder) {
     const QFileInfo fi(folder);
-    if (fi.isSymLink()) {
-        QFile::remove(folder);
-        return;
-    }
-    if (fi.isDir()) QDir(folder).removeRecursively();
+    if (!fi.exists() && !fi.isSymLink()) return true;
+    if (fi.isSymLink() || !fi.isDir()) return false;
+    return QDir(folder).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden |
+                                QDir::System);
 }
 }  // namespace
 
@@ -47,12 +46,12 @@ void ensureStorage(const Workspace& ws) {
     }
 }
 
-QStringList loadExtraTabs(const Workspace& ws) {
-    QStringList captions;
+std::optional<QStringList> loadExtraTabs(const Workspace& ws) {
     auto t = Table::open(ws.toolTabsTable());
-    if (!t) return captions;
-    const int n = t->count();
-    for (int r = 2; r <= n; ++r) captions << t->text(r, kCaption);
+    const auto records = t ? t->readAll() : std::nullopt;
+    if (!records) return std::nullopt;
+    QStringList captions;
+    for (qsizetype r = 1; r < records->size(); ++r) captions << records->at(r).value(1).toString();
     return captions;
 }
 
@@ -73,50 +72,50 @@ AddResult addTab(const Workspace& ws, const QString& typedName, QString* added) 
         Table::create(ws.toolTabsTable(), schemas::toolTabs());
     }
     auto t = Table::open(ws.toolTabsTable());
-    if (!t) return AddResult::InvalidName;
+    // A table that cannot be read must not get a second "常用" or a tab in the wrong place.
+    if (!t || !t->readable()) return AddResult::Unreadable;
     if (t->count() == 0) t->append(defaultRecord());
     const int n = t->count();
     for (int r = 1; r <= n; ++r)
         if (t->text(r, kCaption) == name) return AddResult::Exists;
+    const QString folder = tabFolder(ws, name);
+    if (!folder.isEmpty() && !freeForTab(folder)) return AddResult::FolderTaken;
     t->append(Record{n + 1, name});
     t.reset();
 
-    const QString folder = tabFolder(ws, name);
     if (!folder.isEmpty()) QDir().mkdir(folder);
     if (added) *added = name;
     return AddResult::Added;
 }
 
-DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toRemove) {
+DeleteResult deleteTab(const Workspace& ws, const QString& caption,
+                       const RemoveFolderFn& removeFolder) {
     if (caption == kDefaultTab) return DeleteResult::DefaultTab;
 
-    if (auto t = Table::open(ws.toolTabsTable())) {
-        const int n = t->count();
-        for (int r = 1; r <= n; ++r) {
-            if (t->text(r, kCaption) == caption) {
-                t->remove(r);
-                break;
-            }
-        }
-    }
-    ToolItems::removeTabRecords(ws.toolItemsTable(), caption);
+    // Nothing goes, neither records nor files, unless both tables can be read.
+    auto t = Table::open(ws.toolTabsTable());
+    if (!t || !t->readable()) return DeleteResult::Unreadable;
+    if (auto items = Table::open(ws.toolItemsTable()); items && !items->readable())
+        return DeleteResult::Unreadable;
 
+    // The folder first: a tab whose folder the user decided to keep stays a tab.
     const QString folder = tabFolder(ws, caption);
-    if (folder.isEmpty()) return DeleteResult::Deleted;
-    if (toRemove) {
-        const QFileInfo fi(folder);
-        const QString aside =
-            fi.path() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".deleting");
-        if (fi.isSymLink() || !fi.isDir()) {
-            removeTabFolder(folder);
-        } else if (!QFileInfo::exists(aside) && QDir().rename(folder, aside)) {
-            *toRemove = aside;
-        } else {
-            *toRemove = folder;
-        }
-        return DeleteResult::Deleted;
+    const QFileInfo fi(folder);
+    if (!folder.isEmpty() && (fi.exists() || fi.isSymLink()) &&
+        fs::liesInside(folder, ws.toolsArea())) {
+        const bool removed = removeFolder ? removeFolder(folder) : fs::removeEntry(folder);
+        if (!removed) return DeleteResult::Kept;
     }
-    removeTabFolder(folder);
+
+    const int n = t->count();
+    for (int r = 1; r <= n; ++r) {
+        if (t->text(r, kCaption) == caption) {
+            t->remove(r);
+            break;
+        }
+    }
+    t.reset();
+    ToolItems::removeTabRecords(ws.toolItemsTable(), caption);
     return DeleteResult::Deleted;
 }
 

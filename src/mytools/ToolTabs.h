@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class Workspace;
 
@@ -15,8 +17,9 @@ inline const QString kDefaultTab = QStringLiteral("常用");
 // tool tables (the tab table seeded with "常用"), and the tools area with the folder of "常用".
 void ensureStorage(const Workspace& ws);
 
-// Captions of the tabs after "常用", in table order (records 2..count).
-QStringList loadExtraTabs(const Workspace& ws);
+// Captions of the tabs after "常用", in table order (records 2..count); std::nullopt when the tab
+// table could not be opened or read.
+std::optional<QStringList> loadExtraTabs(const Workspace& ws);
 
 // The folder of a tab, or empty text when the caption cannot name a folder directly inside the
 // tools area (a damaged table may hold "..", a separator or a forbidden character) or the tools
@@ -24,16 +27,23 @@ QStringList loadExtraTabs(const Workspace& ws);
 // empty folder.
 QString tabFolder(const Workspace& ws, const QString& caption);
 
-enum class AddResult { Added, InvalidName, Exists };
-// Trims the name; refuses an empty or unsafe name and the caption of an existing tab; appends the
-// record (序号 = count + 1) and creates the tab folder.
+// FolderTaken: the tools area holds an entry of that name that is not an empty folder (the user's
+// files, or a link); a tab never takes it over.
+enum class AddResult { Added, InvalidName, Exists, Unreadable, FolderTaken };
+// Trims the name; refuses an empty or unsafe name, the caption of an existing tab and a name whose
+// folder is taken; appends the record (序号 = count + 1) and creates the tab folder.
 AddResult addTab(const Workspace& ws, const QString& typedName, QString* added = nullptr);
 
-enum class DeleteResult { Deleted, DefaultTab };
-// Removes the first tab record of that caption, every item record of the tab, and the tab folder
-// with its content. Only the tab's own folder inside the tools area is ever removed. With
-// `toRemove`, the folder is only moved out of the tab's name (at once, so the name is free again)
-// and its new path handed back for removal elsewhere.
-DeleteResult deleteTab(const Workspace& ws, const QString& caption, QString* toRemove = nullptr);
+// Unreadable: a tool table could not be read. Kept: the folder was not removed (the callback said
+// no). Either way nothing was removed.
+enum class DeleteResult { Deleted, DefaultTab, Unreadable, Kept };
+// How the tab folder goes (to the trash, for good after a question, ...); false keeps the whole
+// tab. It is called only for a folder (or link) that lies inside the tools area once links are
+// resolved. Without one the folder is removed for good at once.
+using RemoveFolderFn = std::function<bool(const QString& folder)>;
+// Removes the tab folder, then the first tab record of that caption and every item record of the
+// tab. Only the tab's own folder inside the tools area is ever touched; a link goes as the link.
+DeleteResult deleteTab(const Workspace& ws, const QString& caption,
+                       const RemoveFolderFn& removeFolder = {});
 
 }  // namespace tooltabs

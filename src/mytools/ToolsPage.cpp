@@ -2,7 +2,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QFutureWatcher>
 #include <QListView>
 #include <QMenu>
@@ -22,8 +24,10 @@
 #include "mytools/ToolDrop.h"
 #include "mytools/ToolListModel.h"
 #include "mytools/ToolTabs.h"
+#include "base/Trash.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
+#include "store/Store.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -202,8 +206,10 @@ void ToolsPage::startUp() {
 
     const QSignalBlocker block(m_tabs);
     while (m_tabs->count() > 1) m_tabs->removeTab(m_tabs->count() - 1);
-    for (const QString& caption : tooltabs::loadExtraTabs(ws)) m_tabs->addTab(caption);
+    const auto extra = tooltabs::loadExtraTabs(ws);
+    for (const QString& caption : extra.value_or(QStringList{})) m_tabs->addTab(caption);
     m_tabs->setCurrentIndex(0);
+    if (!extra) reportUnreadable(ws.toolTabsTable());
 
     setStateFromTab(0);
     if (!m_dropTarget) {
@@ -243,9 +249,25 @@ void ToolsPage::refreshList() {
         m_refreshAgain = false;
         setStateFromSelectedTab();
         const ToolItems items = currentItems();
-        m_model->setRows(items.usable() ? items.refresh() : QList<ToolRow>{});
+        const auto rows = items.usable() ? items.refresh() : QList<ToolRow>{};
+        m_model->setRows(rows.value_or(QList<ToolRow>{}));
+        if (!rows) {
+            m_refreshing = false;
+            reportUnreadable(items.tablePath());
+            return;
+        }
+        m_unreadableShown.clear();
     } while (m_refreshAgain);
     m_refreshing = false;
+}
+
+void ToolsPage::reportUnreadable(const QString& table) {
+    emit statusText(0, QStringLiteral("数据表无法读取：") + QDir::toNativeSeparators(table));
+    // Once per table until it reads again: every refresh would otherwise ask the same.
+    if (m_unreadableShown.contains(table)) return;
+    m_unreadableShown.insert(table);
+    m_ctx.prompter.message(Table::unreadableMessage(table), kTitleHint, Prompter::Buttons::Ok,
+                           Prompter::Icon::Warning);
 }
 
 QList<int> ToolsPage::selectedRows() const {
@@ -294,14 +316,18 @@ void ToolsPage::openItemFolder() {
     if (!folder.isEmpty()) shellopen::explore(m_ctx, folder);
 }
 
+// Deleted items go to the trash, where the user can get them back; what the trash does not take
+// is deleted for good only after a question whose default answer keeps it.
 void ToolsPage::deleteSelected() {
     setStateFromSelectedTab();
     const QList<int> rows = selectedRows();
     if (rows.isEmpty()) return;
     if (m_busy) return;
-    QStringList doomed;
-    currentItems().removeRows(rows, &doomed);
-    removeInBackground(doomed);
+    const ToolItems items = currentItems();
+    const QStringList paths = items.entriesOfRows(rows);
+    const trash::Outcome out = trash::moveEntriesToTrash(paths, items.area(), m_trash);
+    const bool forGood = !out.kept.isEmpty() && trash::confirmWith(m_ctx.prompter, out.kept);
+    removeInBackground(forGood ? out.kept : QStringList{});
 }
 
 void ToolsPage::removeInBackground(const QStringList& paths) {
@@ -310,6 +336,7 @@ void ToolsPage::removeInBackground(const QStringList& paths) {
         emit removeFinished();
         return;
     }
+    const QString area = m_ctx.workspace.toolsArea();
     m_progress->setFormat(QStringLiteral("正在删除……"));
     setBusy(true);
     auto* watcher = new QFutureWatcher<void>(this);
@@ -319,9 +346,7 @@ void ToolsPage::removeInBackground(const QStringList& paths) {
         refreshList();
         emit removeFinished();
     });
-    watcher->setFuture(QtConcurrent::run([paths] {
-        for (const QString& path : paths) ToolItems::removeEntry(path);
-    }));
+    watcher->setFuture(QtConcurrent::run([paths, area] { trash::deleteForGood(paths, area); }));
 }
 
 void ToolsPage::moveForward() {
@@ -450,6 +475,16 @@ void ToolsPage::addTab() {
                 case tooltabs::AddResult::Exists:
                     m_ctx.prompter.message(QStringLiteral("已经存在此选项卡！"), kTitleHint);
                     return false;
+                case tooltabs::AddResult::FolderTaken:
+                    m_ctx.prompter.message(
+                        QStringLiteral("我的工具目录中已经有名为《") + name.trimmed() +
+                            QStringLiteral("》的文件或文件夹，且不是空文件夹；请换一个名称。"),
+                        kTitleHint);
+                    return false;
+                case tooltabs::AddResult::Unreadable:
+                    m_ctx.prompter.message(
+                        Table::unreadableMessage(m_ctx.workspace.toolTabsTable()), kTitleHint);
+                    return false;
             }
             return false;
         },
@@ -469,12 +504,33 @@ void ToolsPage::deleteTab() {
         m_ctx.prompter.message(QStringLiteral("默认标签不以删除和更名！"), kTitleHintBang);
         return;
     }
-    if (!m_ctx.prompter.confirm(QStringLiteral("您确认要删除：《") + caption +
-                                    QStringLiteral("》选项卡？这样会把此卡下的所有文件都删除！"),
-                                kTitleHintBang, Prompter::Buttons::OkCancel))
+    // 取消 is the default button: Enter alone never deletes a tab with its files.
+    if (m_ctx.prompter.ask(QStringLiteral("您确认要删除：《") + caption +
+                               QStringLiteral("》选项卡？这样会把此卡下的所有文件都删除！"),
+                           kTitleHintBang, Prompter::Buttons::OkCancel,
+                           Prompter::Answer::Cancel) != Prompter::Answer::Ok)
         return;
-    QString folder;
-    tooltabs::deleteTab(m_ctx.workspace, caption, &folder);
+    const QString area = m_ctx.workspace.toolsArea();
+    QString folder;  // to delete for good in the background
+    const auto result =
+        tooltabs::deleteTab(m_ctx.workspace, caption, [&](const QString& tabFolder) {
+            const trash::Outcome out = trash::moveEntriesToTrash({tabFolder}, area, m_trash);
+            if (out.kept.isEmpty()) return true;
+            if (!trash::confirmWith(m_ctx.prompter, out.kept)) return false;
+            // Out of the tab's name at once, so the name is free again while the files go.
+            const QFileInfo fi(tabFolder);
+            const QString aside =
+                fi.path() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".deleting");
+            folder = !QFileInfo::exists(aside) && QDir().rename(tabFolder, aside) ? aside
+                                                                                  : tabFolder;
+            return true;
+        });
+    if (result == tooltabs::DeleteResult::Unreadable) {
+        m_ctx.prompter.message(QStringLiteral("选项卡的数据表无法读取，没有删除任何内容。"),
+                               kTitleHintBang, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return;
+    }
+    if (result != tooltabs::DeleteResult::Deleted) return;
     {
         const QSignalBlocker block(m_tabs);
         m_tabs->removeTab(index);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QSet>
 #include <QStringList>
 
+#include "base/Trash.h"
 #include "frame/MainPage.h"
 #include "mytools/ToolItems.h"
 
@@ -34,6 +36,10 @@ public:
     // Rows selected in the list, in ascending order.
     QList<int> selectedRows() const;
 
+    // How deleted entries go to the system's trash. Tests put in one that refuses, as on a system
+    // without a trash.
+    void setTrash(trash::TrashFn toTrash) { m_trash = std::move(toTrash); }
+
 public slots:
     // Tab menu
     void addTab();
@@ -65,6 +71,8 @@ private:
     void setBusy(bool busy, int total = 0);
     // Removes the entries on a worker thread while the page is busy, then refreshes the list.
     void removeInBackground(const QStringList& paths);
+    // Tells the user once that a table could not be read (and that nothing was written to it).
+    void reportUnreadable(const QString& table);
 
     AppContext& m_ctx;
     MainState& m_state;
@@ -78,4 +86,6 @@ private:
     bool m_busy = false;
     bool m_refreshing = false;
     bool m_refreshAgain = false;
+    QSet<QString> m_unreadableShown;
+    trash::TrashFn m_trash = trash::moveToTrash;
 };

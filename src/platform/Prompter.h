@@ -18,6 +18,13 @@ public:
     virtual Answer message(const QString& text, const QString& title = kDefaultTitle,
                            Buttons buttons = Buttons::Ok, Icon icon = Icon::Information) = 0;
 
+    // A question whose default button (Enter, a hasty click) is the safe answer `safe`: for
+    // questions whose other answer cannot be undone. Without an override it is a plain message.
+    virtual Answer ask(const QString& text, const QString& title, Buttons buttons, Answer safe) {
+        (void)safe;
+        return message(text, title, buttons, Icon::Question);
+    }
+
     // Input box: nullopt when cancelled.
     virtual std::optional<QString> input(const QString& title, const QString& prompt,
                                          const QString& initial = {}, bool secret = false) = 0;

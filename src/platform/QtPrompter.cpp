@@ -1,5 +1,6 @@
 #include "platform/QtPrompter.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -11,6 +12,16 @@ QWidget* QtPrompter::parent() {
 
 Prompter::Answer QtPrompter::message(const QString& text, const QString& title, Buttons buttons,
                                      Icon icon) {
+    return show(text, title, buttons, icon, std::nullopt);
+}
+
+Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Buttons buttons,
+                                 Answer safe) {
+    return show(text, title, buttons, Icon::Question, safe);
+}
+
+Prompter::Answer QtPrompter::show(const QString& text, const QString& title, Buttons buttons,
+                                  Icon icon, std::optional<Answer> defaultAnswer) {
     QMessageBox box(parent());
     box.setWindowTitle(title);
     box.setText(text);
@@ -47,11 +58,24 @@ Prompter::Answer QtPrompter::message(const QString& text, const QString& title, 
             break;
     }
     box.setStandardButtons(sb);
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("确定"));
-    box.setButtonText(QMessageBox::Cancel, QStringLiteral("取消"));
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("是"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("否"));
+    const std::pair<QMessageBox::StandardButton, QString> captions[] = {
+        {QMessageBox::Ok, QStringLiteral("确定")},
+        {QMessageBox::Cancel, QStringLiteral("取消")},
+        {QMessageBox::Yes, QStringLiteral("是")},
+        {QMessageBox::No, QStringLiteral("否")}};
+    for (const auto& [which, caption] : captions)
+        if (QAbstractButton* button = box.button(which)) button->setText(caption);
+    // A warning asks before something that cannot be undone: Enter, pressed out of habit, must
+    // not be the answer that goes ahead.
+    if (icon == Icon::Warning && buttons != Buttons::Ok)
+        box.setDefaultButton(buttons == Buttons::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (defaultAnswer) {
+        static const QMessageBox::StandardButton byAnswer[] = {
+            QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No};
+        const QMessageBox::StandardButton b = byAnswer[int(*defaultAnswer)];
+        if (sb.testFlag(b)) box.setDefaultButton(b);
+    }
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;

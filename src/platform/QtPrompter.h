@@ -8,6 +8,7 @@ class QWidget;
 class QtPrompter final : public Prompter {
 public:
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Answer safe) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& initial, bool secret) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;
@@ -16,4 +17,6 @@ public:
 
 private:
     static QWidget* parent();
+    static Answer show(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                       std::optional<Answer> defaultAnswer);
 };

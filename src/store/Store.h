@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 #include <memory>
+#include <optional>
 
 // Record tables: one file per table (".edb"), a fixed schema of typed fields, records addressed by
 // position 1..count in table order. A removal closes the gap. Reads past the end give empty values
@@ -12,6 +13,19 @@
 //
 // Usage pattern of the program: open the table, do the work, let the Table go out of scope. No
 // table stays open between two user events.
+//
+// A table that cannot be read is never taken for an empty one. open() gives nullptr when the file
+// is missing or is not a usable table; once open, readAll() gives std::nullopt when the records
+// could not be read (a damaged record, a failing disk), and readable() tells the same for callers
+// that go by count() and the single reads (which give 0 and empty values then). After a failed
+// read a caller writes nothing back and tells the user, e.g. with unreadableMessage():
+//
+//     auto t = Table::open(path);
+//     const auto records = t ? t->readAll() : std::nullopt;
+//     if (!records) { prompter.message(Table::unreadableMessage(path)); return; }
+//
+// Text values are cut to their field's limit on the way in and on the way out, so a file edited
+// elsewhere cannot hand a page a value of megabytes.
 //
 // A Table is used by one thread at a time; each has its own database connection. It keeps the
 // records in memory after the first read, so a full scan costs one query. Commits made meanwhile
@@ -62,7 +76,14 @@ public:
     int integer(int record, const QString& field) const;
     QDateTime dateTime(int record, const QString& field) const;
     Record record(int record) const;  // all fields in schema order
-    QList<Record> readAll() const;    // every record, in table order (a full scan)
+    // Every record, in table order (a full scan); std::nullopt when the records could not be read.
+    std::optional<QList<Record>> readAll() const;
+    // True when the records can be read; false means count() and the reads above stand for
+    // nothing, not for an empty table.
+    bool readable() const;
+    // What a page shows when a table it needs could not be opened or read. The file is named so the
+    // user can restore it from a copy; nothing was written to it.
+    static QString unreadableMessage(const QString& path);
 
     // Writes: text is cut to the field's limit in GBK bytes at a character boundary.
     bool write(int record, const QString& field, const QVariant& value);

@@ -399,6 +399,23 @@ struct Table::Impl {
         return assemble(views.data(), n);
     }
 
+    // UTF-8 text cut to maxBytes GBK bytes at a whole character, as a write would have cut it. A
+    // file changed by other means may hold a value of any length; the lists that show it are not
+    // made for megabytes. No character takes more than four UTF-8 bytes or fewer than one GBK
+    // byte, so only the first 4 * maxBytes bytes (back to the start of a character) can matter.
+    static bool surelyFits(QByteArrayView utf8, int maxBytes) {
+        if (utf8.size() <= maxBytes) return true;  // no character has more GBK bytes than UTF-8
+        qsizetype characters = 0;                  // and none more than two GBK bytes
+        for (char c : utf8) characters += (uchar(c) & 0xC0) != 0x80;
+        return characters * 2 <= maxBytes;
+    }
+    static QByteArray fitText(QByteArrayView utf8, int maxBytes) {
+        qsizetype end = std::min<qsizetype>(utf8.size(), qsizetype(maxBytes) * 4);
+        if (end < utf8.size())
+            while (end > 0 && (uchar(utf8.at(end)) & 0xC0) == 0x80) --end;
+        return gbk::truncate(QString::fromUtf8(utf8.first(end)), maxBytes).toUtf8();
+    }
+
     // The current row of a query over f1..fn (columns 1..n) to a record block.
     QByteArray packRow(sqlite3_stmt* st) const {
         const int n = fieldCount();
@@ -406,6 +423,7 @@ struct Table::Impl {
         std::fill(views.begin(), views.end(), QByteArrayView());  // not initialised by Qt
         QVarLengthArray<QByteArray, 32> owned(n);
         QVarLengthArray<std::array<char, 8>, 32> small(n);
+        QVarLengthArray<QByteArray, 32> fitted(n);
         for (int f = 0; f < n; ++f) {
             const int col = f + 1;
             const FieldType type = schema.at(f).type;
@@ -459,6 +477,12 @@ struct Table::Impl {
                     break;
                 }
                 case FieldType::Text:
+                    views[f] = stored;
+                    if (!surelyFits(stored, schema.at(f).maxLength)) {
+                        fitted[f] = fitText(stored, schema.at(f).maxLength);
+                        views[f] = fitted[f];
+                    }
+                    break;
                 case FieldType::Blob:
                     views[f] = stored;
                     break;
@@ -501,6 +525,25 @@ struct Table::Impl {
         return r;
     }
 
+    // The columns as a full scan reads them. A text value in the clear is cut short by SQLite
+    // already (four characters per GBK byte of the limit are always enough for packRow's cut), so
+    // a value of many megabytes never comes into memory whole.
+    QByteArray readColumns() const {
+        QByteArray out;
+        for (int f = 0; f < fieldCount(); ++f) {
+            if (f) out += ',';
+            const QByteArray column = 'f' + QByteArray::number(f + 1);
+            const Field& field = schema.at(f);
+            if (!key && field.type == FieldType::Text) {
+                const QByteArray limit = QByteArray::number(field.maxLength * 4);
+                out += "CASE WHEN length(" + column + ")>" + limit + " THEN substr(" + column +
+                       ",1," + limit + ") ELSE " + column + " END";
+            } else
+                out += column;
+        }
+        return out;
+    }
+
     // Reads every record in one query. Inside a write transaction it reads that transaction's
     // state; otherwise it opens a read transaction of its own so ids, values and the data version
     // belong together.
@@ -508,7 +551,7 @@ struct Table::Impl {
         const bool ownTransaction = sqlite3_get_autocommit(db);
         if (ownTransaction && !exec("BEGIN")) return false;
         const qint64 version = readDataVersion();
-        Statement st(db, "SELECT id," + columnList(fieldCount()) + " FROM records ORDER BY id");
+        Statement st(db, "SELECT id," + readColumns() + " FROM records ORDER BY id");
         QList<qint64> newIds;
         QList<QByteArray> newRows;
         int rc = SQLITE_ERROR;

@@ -1,4 +1,5 @@
 #include <QDebug>
+#include <QFileInfo>
 
 #include "store/StoreInternal.h"
 
@@ -105,12 +106,22 @@ Record Table::record(int record) const {
     return d->unpackAll(d->rows.at(record - 1));
 }
 
-QList<Record> Table::readAll() const {
+std::optional<QList<Record>> Table::readAll() const {
+    if (!d->refresh()) return std::nullopt;
     QList<Record> all;
-    if (!d->refresh()) return all;
     all.reserve(d->rows.size());
     for (const QByteArray& row : std::as_const(d->rows)) all.append(d->unpackAll(row));
     return all;
+}
+
+bool Table::readable() const {
+    return d->refresh();
+}
+
+QString Table::unreadableMessage(const QString& path) {
+    return tr("数据表“%1”无法读取，可能已损坏。\n为了不丢失其中的记录，程序没有改动它；"
+              "请从备份中恢复这个文件。")
+        .arg(nativePath(QFileInfo(path).absoluteFilePath()));
 }
 
 bool Table::write(int record, const QString& field, const QVariant& value) {
@@ -271,6 +282,7 @@ bool Table::widenText(int field, int maxLength) {
         return false;
     }
     d->schema[field].maxLength = maxLength;
+    d->loaded = false;  // values in memory were cut to the old limit
     return true;
 }
 

@@ -241,12 +241,13 @@ std::unique_ptr<Table> VaultPage::openVault() {
 std::optional<QList<Record>> VaultPage::readEntries() {
     auto table = openVault();
     if (!table) return std::nullopt;
-    QList<Record> records = table->readAll();
+    const auto records = table->readAll();
     if (table->isDamaged()) {
         leaveWithMessage(QStringLiteral(
             "密码箱数据库已损坏：有内容无法解密。为免丢失数据，密码箱不会改动该文件。"));
         return std::nullopt;
     }
+    if (!records) leaveWithMessage(Table::unreadableMessage(m_context.workspace.vaultTable()));
     return records;
 }
 

@@ -65,8 +65,7 @@ ChangeResult changeAccessPassword(const QString& configFile, const QString& vaul
         result.message = QStringLiteral("密码箱无法用原密码打开，密码没有修改。\n%1").arg(error);
         return result;
     }
-    table->readAll();
-    if (table->isDamaged()) {
+    if (!table->readAll() || table->isDamaged()) {
         result.message =
             QStringLiteral("密码箱数据库有无法解密的内容（文件已损坏），密码没有修改。");
         return result;

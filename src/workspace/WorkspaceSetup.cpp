@@ -177,6 +177,17 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
     const QString vaultNotice = createPersonalTree(ws, pendingConfig);
     createSettingsTree(ws);
     createAreaFolders(ws);
+    // A work folder the program cannot build its areas in (read-only, a file in the way) would
+    // only show up later as workbooks and folders that are never there: say so now, and keep
+    // the pending file so that another folder builds on what was set up here.
+    for (const QString& area :
+         {ws.toolsArea(), ws.classArea(), ws.lessonsArea(), ws.personalArea(), ws.settingsArea()}) {
+        if (isFolder(area)) continue;
+        result.message = QStringLiteral("无法在工作目录中创建《") + native(area) +
+                         QStringLiteral("》目录，请选择一个可以写入的目录");
+        result.title = QStringLiteral("提示");
+        return result;
+    }
 
     const QString scheduleCopy = ws.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx");
     if (!QFileInfo::exists(scheduleCopy)) {

@@ -2,6 +2,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -77,6 +78,7 @@ private slots:
     void closingTheWorkFolderWindowLeavesNothing();
     void configWithoutAUsableWorkFolderIsAFirstRun_data();
     void configWithoutAUsableWorkFolderIsAFirstRun();
+    void secondStartDuringTheFirstRunShowsTheWorkFolderWindow();
     void workFolderWindowControls();
     void layoutAndNames();
     void runsWithoutAGlobalKeyAndSaysNothing();
@@ -87,6 +89,7 @@ private slots:
     void residentWindowClosedAndReopened();
     void showingTheMainWindowKeepsTheFocus_data();
     void showingTheMainWindowKeepsTheFocus();
+    void aBoxStillOpenComesForwardWithTheWindow();
     void trayClicks_data();
     void trayClicks();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
@@ -200,6 +203,31 @@ void MainWindowTest::configWithoutAUsableWorkFolderIsAFirstRun() {
     QVERIFY(next.startUp());
     QCOMPARE(asked, 1);
     QCOMPARE(env.workspace.settingsArea(), env.tw.workDir() + QStringLiteral("/系统设置"));
+}
+
+void MainWindowTest::secondStartDuringTheFirstRunShowsTheWorkFolderWindow() {
+    // A second start while the first one still asks for the work folder: the question comes
+    // forward, not the main window with its pages not yet set up.
+    Env env;
+    MainWindow::Options options = env.options();
+    const auto save = options.runWorkFolderWindow;
+    MainWindow* main = nullptr;
+    bool mainShown = true;
+    bool askShown = false;
+    options.runWorkFolderWindow = [&](WorkFolderWindow& window) {
+        window.setWindowModality(Qt::ApplicationModal);
+        window.show();
+        window.hide();  // as when another window covers it or it was minimised
+        main->bringForward();
+        mainShown = main->isVisible();
+        askShown = window.isVisible();
+        return save(window);
+    };
+    MainWindow window(env.context, options);
+    main = &window;
+    QVERIFY(window.startUp());
+    QVERIFY(!mainShown);
+    QVERIFY(askShown);
 }
 
 void MainWindowTest::workFolderWindowControls() {
@@ -370,6 +398,13 @@ void MainWindowTest::toggleForms() {
     trayItem(window, QStringLiteral("显示程序"))->trigger();
     QVERIFY(window.isVisible());
     QVERIFY(windowlayer::isAlwaysOnTop(&window));
+
+    // A minimised window is out of sight: "显示程序" brings it back rather than hiding it.
+    window.showMinimized();
+    QVERIFY(window.isMinimized());
+    trayItem(window, QStringLiteral("显示程序"))->trigger();
+    QVERIFY(window.isVisible());
+    QVERIFY(!window.isMinimized());
 }
 
 void MainWindowTest::residentWindowClosedAndReopened() {
@@ -439,6 +474,27 @@ void MainWindowTest::showingTheMainWindowKeepsTheFocus() {
     QTest::qWait(50);
     QCOMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&window));
     QVERIFY(!windowlayer::isAlwaysOnTop(resident));
+}
+
+void MainWindowTest::aBoxStillOpenComesForwardWithTheWindow() {
+    // Ctrl+Q hid the window while one of its boxes waited for an answer; the window comes back
+    // with the box in front, or it would look frozen behind a box the user cannot see.
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QDialog box(&window);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    window.toggleMainWindow(true);
+    QVERIFY(!window.isVisible());
+    window.toggleMainWindow(true);
+    QVERIFY(window.isVisible());
+    QVERIFY(box.isVisible());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget*>(&box));
+    QTRY_VERIFY(!windowlayer::isAlwaysOnTop(&window));
 }
 
 void MainWindowTest::trayClicks_data() {

@@ -2,6 +2,10 @@
 #include <algorithm>
 
 #include "base/FsHelpers.h"
+#include "base/ProfileFile.h"
+#include "base/Trash.h"
+#include "support/TestPrompter.h"
+#include "support/SmallDisk.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes = "x") {
@@ -317,6 +321,139 @@ private slots:
         QCOMPARE(QFileInfo(path).size(), 0);
         QVERIFY(fs::createFileOfLength(m_root + QStringLiteral("/n/z.bin"), 4096));
         QCOMPARE(QFileInfo(m_root + QStringLiteral("/n/z.bin")).size(), 4096);
+    }
+
+    // A full disk fails the write and leaves the old file whole: no empty or cut file, no
+    // temporary left behind.
+    void fullDiskKeepsTheOldFile_data() {
+        QTest::addColumn<QString>("kind");
+        for (const char* k : {"write bytes", "copy file", "copy folder", "profile"})
+            QTest::newRow(k) << QString::fromUtf8(k);
+    }
+    void fullDiskKeepsTheOldFile() {
+        QFETCH(QString, kind);
+        const QString disk = m_root + "/disk";
+        SmallDisk small(disk);
+        if (!small.mounted()) QSKIP(small.why().constData());
+        const QByteArray old = "[目录]\r\n我的工具_目录=D:\\work\\我的工具\r\n";
+        const QString target = disk + "/data/初始化.ini";
+        put(target, old);
+        const QByteArray fresh(8000, 'n');  // fits a write buffer: only the final flush fails
+        put(m_root + "/src/初始化.ini", fresh);
+        small.fill();
+
+        bool ok = true;
+        if (kind == "write bytes") ok = fs::writeBytes(target, fresh);
+        if (kind == "copy file") ok = fs::copyFile(m_root + "/src/初始化.ini", target, false);
+        if (kind == "copy folder") ok = fs::copyFolder(m_root + "/src", disk + "/data");
+        if (kind == "profile") ok = profile::write(target, "目录", "备注", QString(fresh));
+        QVERIFY(!ok);
+        QCOMPARE(contents(target), old);
+        QCOMPARE(QDir(disk + "/data").entryList(QDir::Files | QDir::Hidden),
+                 QStringList{"初始化.ini"});
+    }
+
+    // Where an entry really is, with links on the way resolved; the entry itself is not resolved.
+    void liesInside_data() {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("inside");
+        QTest::newRow("file in the area") << "area/tab/a.txt" << true;
+        QTest::newRow("folder in the area") << "area/tab" << true;
+        QTest::newRow("link itself, in the area") << "area/out-link" << true;
+        QTest::newRow("through a linked folder") << "area/out-link/precious.txt" << false;
+        QTest::newRow("up and out") << "area/tab/../../outside/precious.txt" << false;
+        QTest::newRow("the area itself") << "area" << false;
+        QTest::newRow("beside the area") << "outside/precious.txt" << false;
+        QTest::newRow("missing holder") << "area/none/a.txt" << false;
+    }
+    void liesInside() {
+        QFETCH(QString, path);
+        QFETCH(bool, inside);
+        put(m_root + "/area/tab/a.txt");
+        put(m_root + "/outside/precious.txt");
+        QVERIFY(QFile::link(m_root + "/outside", m_root + "/area/out-link"));
+        QCOMPARE(fs::liesInside(m_root + u'/' + path, m_root + "/area"), inside);
+    }
+
+    // A link goes as the link, also inside a folder that is removed: what it points to stays.
+    void removeEntryNeverFollowsALink() {
+        put(m_root + "/outside/precious.txt", "keep");
+        put(m_root + "/area/tab/a.txt");
+        QVERIFY(QFile::link(m_root + "/outside", m_root + "/area/tab/link"));
+        QVERIFY(QFile::link(m_root + "/outside", m_root + "/area/link2"));
+        QVERIFY(fs::removeEntry(m_root + "/area/link2"));
+        QVERIFY(fs::removeEntry(m_root + "/area/tab"));
+        QVERIFY(!QFileInfo::exists(m_root + "/area/tab"));
+        QVERIFY(!QFileInfo(m_root + "/area/link2").isSymLink());
+        QCOMPARE(contents(m_root + "/outside/precious.txt"), QByteArray("keep"));
+    }
+
+    // Entries go to the trash; where it does not take them they go for good only when the
+    // question agrees; entries outside the area are never touched.
+    void removeEntriesToTrashOrAsk_data() {
+        QTest::addColumn<bool>("trashWorks");
+        QTest::addColumn<bool>("agree");
+        QTest::newRow("trash") << true << false;
+        QTest::newRow("no trash, kept") << false << false;
+        QTest::newRow("no trash, deleted for good") << false << true;
+    }
+    void removeEntriesToTrashOrAsk() {
+        QFETCH(bool, trashWorks);
+        QFETCH(bool, agree);
+        put(m_root + "/area/tab/a.txt", "a");
+        put(m_root + "/area/tab/sub/b.txt", "b");
+        put(m_root + "/outside/precious.txt", "keep");
+        QVERIFY(QFile::link(m_root + "/outside", m_root + "/area/link"));
+        const QString a = m_root + "/area/tab/a.txt";
+        const QString sub = m_root + "/area/tab/sub";
+        const QString outside = m_root + "/area/link/precious.txt";
+        QStringList trashed, asked;
+        const auto toTrash = [&](const QString& p) {
+            if (!trashWorks) return false;
+            trashed << p;
+            return fs::removeEntry(p);
+        };
+        const auto confirm = [&](const QStringList& paths) {
+            asked = paths;
+            return agree;
+        };
+        const trash::Outcome out =
+            trash::removeEntries({a, sub, outside}, m_root + "/area", confirm, toTrash);
+
+        QCOMPARE(out.refused, QStringList({outside}));
+        QCOMPARE(contents(m_root + "/outside/precious.txt"), QByteArray("keep"));
+        QCOMPARE(out.trashed, trashWorks ? QStringList({a, sub}) : QStringList());
+        QCOMPARE(asked, trashWorks ? QStringList() : QStringList({a, sub}));
+        QCOMPARE(out.deleted, !trashWorks && agree ? QStringList({a, sub}) : QStringList());
+        QCOMPARE(out.kept, !trashWorks && !agree ? QStringList({a, sub}) : QStringList());
+        QCOMPARE(QFileInfo::exists(a), !trashWorks && !agree);
+        QCOMPARE(QFileInfo::exists(sub + "/b.txt"), !trashWorks && !agree);
+    }
+
+    // The question before deleting for good: Yes and No, with No as the default button.
+    void permanentDeleteQuestionDefaultsToNo() {
+        TestPrompter prompter;
+        prompter.answers << Prompter::Answer::No;
+        QVERIFY(!trash::confirmWith(prompter, {m_root + "/a.txt"}));
+        QCOMPARE(prompter.messages.size(), 1);
+        QCOMPARE(prompter.messages.at(0).buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(prompter.messages.at(0).defaultAnswer, Prompter::Answer::No);
+        QVERIFY(prompter.messages.at(0).text.contains(QDir::toNativeSeparators(m_root + "/a.txt")));
+    }
+
+    // The real trash of the system takes a file (the test's own trash folder).
+    void systemTrashTakesAFile() {
+        QTemporaryDir home;
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+        put(m_root + "/area/a.txt", "a");
+        const bool ok = trash::moveToTrash(m_root + "/area/a.txt");
+        if (saved.isNull())
+            qunsetenv("XDG_DATA_HOME");
+        else
+            qputenv("XDG_DATA_HOME", saved);
+        if (!ok) QSKIP("this system offers no trash for the test folder");
+        QVERIFY(!QFileInfo::exists(m_root + "/area/a.txt"));
     }
 
     void names_data() {

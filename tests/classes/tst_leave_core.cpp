@@ -147,7 +147,7 @@ void LeaveCoreTest::entryAppendsConsecutiveRecords() {
     e.contacts = {false, false, true, true};
     QVERIFY(enter(path, e));
 
-    const QList<Record> all = load(path);
+    const QList<Record> all = load(path).value();
     QCOMPARE(all.size(), 4);
     const QStringList names{QStringLiteral("张三"), QStringLiteral("王小明"),
                             QStringLiteral("李四")};
@@ -198,12 +198,12 @@ void LeaveCoreTest::returnTextAndSecondReturn() {
     QVERIFY(enter(path, validEntry()));
 
     QCOMPARE(returnFromLeave(path, 1, now), ReturnOutcome::Returned);
-    QCOMPARE(load(path).at(1).at(Returned).toString(), text);
-    QCOMPARE(load(path).at(0).at(Returned).toString(), kAway);
+    QCOMPARE(load(path).value().at(1).at(Returned).toString(), text);
+    QCOMPARE(load(path).value().at(0).at(Returned).toString(), kAway);
 
     // A student comes back once: the second 销假 leaves the first return time.
     QCOMPARE(returnFromLeave(path, 1, now.addSecs(3600)), ReturnOutcome::AlreadyReturned);
-    QCOMPARE(load(path).at(1).at(Returned).toString(), text);
+    QCOMPARE(load(path).value().at(1).at(Returned).toString(), text);
     QCOMPARE(returnFromLeave(path, 2, now), ReturnOutcome::NoRecord);
 }
 
@@ -216,11 +216,11 @@ void LeaveCoreTest::returnAfterDeletingRowTwoOfFive() {
     QVERIFY(remove(path, 1));
 
     // Row 3 now shows 四: 销假 on it returns 四, and 序号 keeps the numbers of the entry.
-    QList<Record> all = load(path);
+    QList<Record> all = load(path).value();
     QCOMPARE(all.size(), 4);
     QCOMPARE(listRow(3, all.at(2)).mid(0, 2), (QStringList{"3", "四"}));
     QCOMPARE(returnFromLeave(path, 2, QDateTime(kDay, QTime(9, 0))), ReturnOutcome::Returned);
-    all = load(path);
+    all = load(path).value();
     QStringList returned, numbers;
     for (const Record& r : all) {
         if (r.at(Returned).toString() != kAway) returned << r.at(Student).toString();
@@ -237,7 +237,7 @@ void LeaveCoreTest::missingTableIsMadeFirst() {
     QVERIFY(QFileInfo::exists(path));
     QVERIFY(QFile::remove(path));
     QVERIFY(enter(path, validEntry()));
-    QCOMPARE(load(path).size(), 2);
+    QCOMPARE(load(path).value().size(), 2);
 }
 
 QTEST_GUILESS_MAIN(LeaveCoreTest)

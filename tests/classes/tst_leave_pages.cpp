@@ -136,7 +136,7 @@ struct Pages : TestContext {
         QFAIL("no such menu item");
     }
     QList<Record> leaveRecords(const QString& semester = kNow) const {
-        return leave::load(workspace.leaveTable(semester));
+        return leave::load(workspace.leaveTable(semester)).value_or(QList<Record>{});
     }
     QString returned(int row) const { return texts(leaveList(), 6).value(row); }
 };

@@ -225,7 +225,7 @@ void TestRosterCore::addCreatesMissingTableAndKeepsLongNames() {
     boxes[Name] = QStringLiteral("李四");
     QCOMPARE(addStudent(path, boxes), 1);
 
-    const QList<Record> records = load(path);
+    const QList<Record> records = load(path).value();
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[0][Name].toString(), QStringLiteral("爱新觉罗溥仪"));
     QCOMPARE(records[0][Number].toInt(), 1);
@@ -243,7 +243,7 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     QVERIFY(Table::open(path)->append({1, QStringLiteral("王小明")}));
 
     // Shown: the stored name stays, the limits widen.
-    QCOMPARE(names(load(path)), QStringList{"王小明"});
+    QCOMPARE(names(load(path).value()), QStringList{"王小明"});
     QCOMPARE(Table::open(path)->schema(), schemas::roster());
 
     // Made old again and written at once: widened before anything is stored.
@@ -256,7 +256,7 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     const auto table = Table::open(path);
     QVERIFY(table);
     QCOMPARE(table->schema(), schemas::roster());
-    const QList<Record> records = table->readAll();
+    const QList<Record> records = table->readAll().value();
     QCOMPARE(names(records), QStringList{"爱新觉罗溥仪"});
     QCOMPARE(records[0][Father].toString(), QStringLiteral("爱新觉罗载沣"));
 }
@@ -317,7 +317,7 @@ void TestRosterCore::numberingAfterDelete() {
     QVERIFY(!deleteStudent(path, 5));  // no such row
     QVERIFY(deleteStudent(path, 1));
 
-    const QList<Record> records = load(path);
+    const QList<Record> records = load(path).value();
     QCOMPARE(names(records), (QStringList{"甲一", "丙三", "丁四", "戊五"}));
     QCOMPARE(column(listRows(records, Numbering::Position), Number),
              (QStringList{"1", "2", "3", "4"}));
@@ -339,7 +339,7 @@ void TestRosterCore::modifyRewritesTheRowOnly() {
     QVERIFY(!modifyStudent(path, 3, *boxes));
     QVERIFY(!modifyStudent(path, -1, *boxes));
 
-    const QList<Record> records = load(path);
+    const QList<Record> records = load(path).value();
     QCOMPARE(records.size(), 3);
     QCOMPARE(records[1][Number].toInt(), 12);
     QCOMPARE(records[1][Phone1].toString(), QStringLiteral("13900000000"));
@@ -400,7 +400,7 @@ void TestRosterCore::templateWithThreeStudentsReplacesForty() {
     TempWorkspace tmp;
     const QString table = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
     QVERIFY(replaceRoster(table, checkSheet(grid(sheets::roster(40))).records));
-    QCOMPARE(load(table).size(), 40);
+    QCOMPARE(load(table).value().size(), 40);
 
     QList<QStringList> rows{titles()};
     rows << sheets::student(5, QStringLiteral("李四")) << sheets::student(7, QStringLiteral("欧阳"))
@@ -414,7 +414,7 @@ void TestRosterCore::templateWithThreeStudentsReplacesForty() {
     QVERIFY(sheet.headerOk);
     QVERIFY(replaceRoster(table, sheet.records));
 
-    const QList<Record> records = load(table);
+    const QList<Record> records = load(table).value();
     QCOMPARE(records.size(), 3);
     QCOMPARE(column(listRows(records, Numbering::Stored), Number), (QStringList{"5", "7", "9"}));
     QCOMPARE(names(records), (QStringList{"李四", "欧阳", "王小明"}));

@@ -28,6 +28,7 @@
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
 #include "support/TempWorkspace.h"
+#include "support/DamagedTable.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
@@ -130,7 +131,7 @@ struct Fixture {
         return texts;
     }
     QList<Record> records(const QString& semester = QStringLiteral("2024上期")) const {
-        return load(workspace.rosterTable(semester));
+        return load(workspace.rosterTable(semester)).value_or(QList<Record>{});
     }
     // Lets background workbook jobs finish and their results arrive.
     void settle() {
@@ -185,6 +186,7 @@ private slots:
     void startUpOffersSemestersAndShowsRoster();
     void pageRefreshPointsAtTheSemesterInTheBox();
     void deleteWithoutSelection();
+    void damagedRosterIsReportedAndKept();
     void showRosterVersusSelectSemesterAfterDelete();
     void addStudentSelectsTheNewLastRow();
     void addToASemesterWithoutTable();
@@ -248,6 +250,25 @@ void TestRosterPage::deleteWithoutSelection() {
     QCOMPARE(f.prompter.lastText(), kNoSelection);
     QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
     QCOMPARE(f.records().size(), 2);
+}
+
+void TestRosterPage::damagedRosterIsReportedAndKept() {
+    Fixture f(3);
+    const QString table = f.workspace.rosterTable(QStringLiteral("2024上期"));
+    QVERIFY(damageRecordHolding(table, QStringLiteral("学生2")));
+    QFile file(table);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    f.prompter.reset();
+    f.page->startUp();
+    QCOMPARE(f.prompter.lastText(), Table::unreadableMessage(table));
+    QCOMPARE(f.list()->topLevelItemCount(), 0);
+    QCOMPARE(addStudent(table, sheets::student(0, QStringLiteral("李四"))), -1);
+    QVERIFY(!deleteStudent(table, 0));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestRosterPage::showRosterVersusSelectSemesterAfterDelete() {

@@ -35,7 +35,7 @@ QByteArray readFile(const QString& path) {
 
 QList<Record> records(const QString& table) {
     auto t = Table::open(table);
-    return t ? t->readAll() : QList<Record>{};
+    return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>{};
 }
 
 QStringList column(const QString& table, int col) {
@@ -327,6 +327,30 @@ private slots:
         QCOMPARE(captions(section().sync()), QStringList{"b"});
         section().removeForGood(failed);
         QVERIFY(section().sync().isEmpty());
+    }
+
+    void theTrashIsTheUsersEvenInANewAccount() {
+#ifdef Q_OS_WIN
+        QSKIP("the desktop trash of Linux");
+#else
+        // A new account has no data folder yet; the deleted entry still goes to the user's trash,
+        // never into folders "files" and "info" wherever the program happened to be started.
+        const QString home = m_tmp->root() + QStringLiteral("/home");
+        const QString started = m_tmp->root() + QStringLiteral("/started-here");
+        QVERIFY(QDir().mkpath(started));
+        const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+        const QString oldCurrent = QDir::currentPath();
+        qputenv("XDG_DATA_HOME", QFile::encodeName(home + QStringLiteral("/.local/share")));
+        QDir::setCurrent(started);
+        const QString doomed = m_tmp->root() + QStringLiteral("/课件.pptx");
+        writeFile(doomed);
+        const bool moved = lessonfs::moveToTrash(doomed);
+        QDir::setCurrent(oldCurrent);
+        qputenv("XDG_DATA_HOME", oldData);
+        QVERIFY(moved);
+        QVERIFY(QFileInfo::exists(home + QStringLiteral("/.local/share/Trash/files/课件.pptx")));
+        QVERIFY(QDir(started).isEmpty());
+#endif
     }
 
     void dropDecisions() {

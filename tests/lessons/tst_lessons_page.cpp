@@ -40,6 +40,9 @@ QByteArray readFile(const QString& path) {
 const QString kBook = QStringLiteral("语文");
 const QString kChapter = QStringLiteral("第一章");
 const QString kSection = QStringLiteral("第一节");
+// A refused name says what is wrong with it.
+const QString kBadCharacters = QStringLiteral(
+    "无效的名称！\n名称不能含有 \\ / : * ? \" < > | 和控制字符，也不能是“.”或“..”。");
 
 }  // namespace
 
@@ -234,8 +237,7 @@ private slots:
                                          << "已经存在此书名：语文";
         QTest::newRow("add book, slash") << "addBook"
                                          << "a/b"
-                                         << "添加新书本名"
-                                         << "无效的名称！";
+                                         << "添加新书本名" << kBadCharacters;
         QTest::newRow("add chapter, empty") << "addChapter"
                                             << ""
                                             << "添加章名"
@@ -254,8 +256,7 @@ private slots:
                                             << "已经存在此节名：第一节";
         QTest::newRow("add section, dots") << "addSection"
                                            << ".."
-                                           << "添加节名"
-                                           << "无效的名称！";
+                                           << "添加节名" << kBadCharacters;
         QTest::newRow("rename book, empty") << "renameBook"
                                             << ""
                                             << "添加新书本名"
@@ -270,7 +271,7 @@ private slots:
                                                << "输入为空！";
         QTest::newRow("rename section, 66 bytes")
             << "renameSection" << QString(33, QChar(0x8282)) << "新节名"
-            << "无效的名称！";
+            << "无效的名称！\n名称最长64个字节（一个汉字占2个字节），现在是66个字节，请缩短。";
     }
     void refusedNames() {
         QFETCH(QString, operation);
@@ -537,6 +538,22 @@ private slots:
         m_page->renameEntry();
         QCOMPARE(shown(), QStringList({"a", "教案"}));
         QVERIFY(QFileInfo::exists(sectionFolder() + QStringLiteral("/教案.txt")));
+    }
+
+    void longNamesGetTheWholeCell() {
+        // A short name listed first must not set the width every other name is cut to.
+        buildOutline();
+        QDir().mkpath(sectionFolder() + QStringLiteral("/图"));
+        addInOrder({QStringLiteral("朱自清春朗读音频及练习.mp3"), QStringLiteral("README")});
+        m_page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_page.get()));
+        const QRect shortCell = list()->visualRect(list()->model()->index(0, 0));
+        for (int row = 1; row < 3; ++row) {
+            const QRect cell = list()->visualRect(list()->model()->index(row, 0));
+            QVERIFY2(cell.width() >= list()->gridSize().width() - 10,
+                     qPrintable(QStringLiteral("row %1: %2 wide").arg(row).arg(cell.width())));
+            QVERIFY(cell.height() >= shortCell.height());
+        }
     }
 
     void mouseOnTheOutline() {

@@ -11,6 +11,8 @@
 #include "mytools/ToolItems.h"
 #include "mytools/ToolTabs.h"
 #include "store/Store.h"
+#include "support/DamagedTable.h"
+#include "support/SmallDisk.h"
 #include "support/TempWorkspace.h"
 #include "support/TestPrompter.h"
 #include "workspace/Workspace.h"
@@ -29,15 +31,17 @@ QByteArray readFile(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-QStringList captions(const QList<ToolRow>& rows) {
+// "<unreadable>" when the item table could not be read.
+QStringList captions(const std::optional<QList<ToolRow>>& rows) {
+    if (!rows) return {QStringLiteral("<unreadable>")};
     QStringList out;
-    for (const ToolRow& r : rows) out << r.caption;
+    for (const ToolRow& r : *rows) out << r.caption;
     return out;
 }
 
 QList<Record> tableRecords(const QString& table) {
     auto t = Table::open(table);
-    return t ? t->readAll() : QList<Record>{};
+    return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>{};
 }
 
 }  // namespace
@@ -99,7 +103,7 @@ private slots:
         QCOMPARE(added, QStringLiteral("报表"));
         QVERIFY(QFileInfo(tab(QStringLiteral("报表"))).isDir());
         QCOMPARE(tooltabs::addTab(*m_ws, QStringLiteral("课件")), tooltabs::AddResult::Added);
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"报表", "课件"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"报表", "课件"}));
         const auto tabs = tableRecords(m_ws->toolTabsTable());
         QCOMPARE(tabs.at(1).value(0).toInt(), 2);
         QCOMPARE(tabs.at(2).value(0).toInt(), 3);
@@ -156,13 +160,48 @@ private slots:
         QCOMPARE(tableRecords(m_ws->toolItemsTable()).size(), 5);
 
         QCOMPARE(tooltabs::deleteTab(*m_ws, "B"), tooltabs::DeleteResult::Deleted);
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"A", "C"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"A", "C"}));
         const auto records = tableRecords(m_ws->toolItemsTable());
         QCOMPARE(records.size(), 2);
         for (const Record& r : records) QVERIFY(r.value(1).toString() != u"B");
         QVERIFY(!QFileInfo::exists(tab("B")));
         QVERIFY(QFileInfo::exists(tab("A") + "/a1.txt"));
         QVERIFY(QFileInfo::exists(tab("C") + "/c1.txt"));
+    }
+
+    // One damaged record in a tool table: the other records stay as they are, nothing is written
+    // over the table and no file goes.
+    void damagedTableIsLeftAlone_data() {
+        QTest::addColumn<bool>("itemTable");
+        QTest::newRow("item table") << true;
+        QTest::newRow("tab table") << false;
+    }
+    void damagedTableIsLeftAlone() {
+        QFETCH(bool, itemTable);
+        tooltabs::addTab(*m_ws, "乙班");
+        addInOrder({"a.txt", "b.txt"});
+        addInOrder({"b1.txt"}, "乙班");
+        QVERIFY(items().rename(0, "Anna"));
+        items().sync();
+        const QString table = itemTable ? m_ws->toolItemsTable() : m_ws->toolTabsTable();
+        QVERIFY(damageRecordHolding(table, itemTable ? tab() + "/Anna.txt" : "乙班"));
+        const QByteArray before = readFile(table);
+        writeFile(tab() + "/new.txt");
+
+        QCOMPARE(captions(items("乙班").refresh()),
+                 itemTable ? QStringList{"<unreadable>"} : QStringList{"b1"});
+        QCOMPARE(items().removeRows({0, 1}), itemTable ? 0 : 2);
+        QCOMPARE(tooltabs::deleteTab(*m_ws, "乙班"), tooltabs::DeleteResult::Unreadable);
+        QCOMPARE(tooltabs::addTab(*m_ws, "C"), itemTable ? tooltabs::AddResult::Added
+                                                         : tooltabs::AddResult::Unreadable);
+        if (itemTable) {
+            QCOMPARE(readFile(table), before);
+            QVERIFY(QFileInfo::exists(tab() + "/Anna.txt"));
+        } else {
+            QVERIFY(!tooltabs::loadExtraTabs(*m_ws));
+            QCOMPARE(readFile(table), before);
+        }
+        QVERIFY(QFileInfo::exists(tab("乙班") + "/b1.txt"));
     }
 
     void defaultTabCannotBeDeleted() {
@@ -209,6 +248,55 @@ private slots:
         QVERIFY(QFileInfo::exists(target + "/a.txt"));
     }
 
+    // A tab folder replaced by a link to a folder outside the work folder: deleting, renaming and
+    // replacing its items never touches the files out there.
+    void linkedTabFolderLeadsNowhere() {
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            writeFile(m_outside + "/外/" + QString::fromUtf8(n), "old");
+        tooltabs::addTab(*m_ws, "链接");
+        QDir(tab("链接")).removeRecursively();
+        QVERIFY(QFile::link(m_outside + "/外", tab("链接")));
+        QCOMPARE(captions(items("链接").refresh()).size(), 3);
+
+        QVERIFY(items("链接").entriesOfRows({0, 1, 2}).isEmpty());
+        QCOMPARE(items("链接").removeRows({0, 1, 2}), 3);
+        items("链接").refresh();
+        QVERIFY(!items("链接").rename(0, "新"));
+        writeFile(m_outside + "/a.txt", "new");
+        TestPrompter prompter;
+        prompter.answers << Prompter::Answer::Yes;
+        const auto outcome = tooldrop::drop(items("链接"), {m_outside + "/a.txt"}, false, prompter);
+        QCOMPARE(outcome.failed, QStringList({m_outside + "/a.txt"}));
+        for (const char* n : {"a.txt", "b.txt", "c.txt"})
+            QCOMPARE(readFile(m_outside + "/外/" + QString::fromUtf8(n)), QByteArray("old"));
+    }
+
+    // A new tab never takes over an entry of its name that is not an empty folder.
+    void newTabNeverTakesOverAFolder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("added");
+        QTest::newRow("folder with files") << "files" << false;
+        QTest::newRow("link to a folder") << "link" << false;
+        QTest::newRow("file") << "file" << false;
+        QTest::newRow("empty folder") << "empty" << true;
+    }
+    void newTabNeverTakesOverAFolder() {
+        QFETCH(QString, kind);
+        QFETCH(bool, added);
+        writeFile(m_outside + "/外/mine.txt", "mine");
+        const QString folder = tab("资料");
+        if (kind == "files") writeFile(folder + "/mine.txt", "mine");
+        if (kind == "link") QVERIFY(QFile::link(m_outside + "/外", folder));
+        if (kind == "file") writeFile(folder, "mine");
+        if (kind == "empty") QVERIFY(QDir().mkpath(folder));
+        QCOMPARE(tooltabs::addTab(*m_ws, "资料"),
+                 added ? tooltabs::AddResult::Added : tooltabs::AddResult::FolderTaken);
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value(),
+                 added ? QStringList({"资料"}) : QStringList());
+        QCOMPARE(readFile(m_outside + "/外/mine.txt"), QByteArray("mine"));
+        if (kind == "files") QCOMPARE(readFile(folder + "/mine.txt"), QByteArray("mine"));
+    }
+
     // --- sync ---
 
     void syncFollowsTheFolder() {
@@ -221,7 +309,7 @@ private slots:
         writeFile(tab() + "/README");     // no extension: listed like any entry
         QDir().mkpath(tab() + "/文件夹");
 
-        const QList<ToolRow> rows = items().refresh();
+        const QList<ToolRow> rows = items().refresh().value();
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows.at(0).caption, QStringLiteral("b"));
         QCOMPARE(QSet<QString>({rows.at(1).caption, rows.at(2).caption, rows.at(3).caption}),
@@ -335,7 +423,7 @@ private slots:
         QCOMPARE(items().removeRows({0, 1}), 2);
         QVERIFY(!QFileInfo::exists(tab() + "/资料"));
         QVERIFY(!QFileInfo::exists(tab() + "/README"));
-        QVERIFY(items().refresh().isEmpty());
+        QVERIFY(captions(items().refresh()).isEmpty());
     }
 
     void deleteNeverTouchesAnythingOutsideTheTabFolder() {
@@ -504,15 +592,22 @@ private slots:
         QCOMPARE(captions(items().refresh()), QStringList({"资料"}));
     }
 
-    void droppedExtensionlessFileIsTakenForAFolder() {
+    // What an entry is on the disk decides how it is copied, not its name. Lock files and our own
+    // temporary names in the tab folder never become items.
+    void droppedEntriesAreCopiedAsWhatTheyAre() {
         writeFile(m_outside + "/README", "r");
+        writeFile(m_outside + "/资料.2024/a.txt", "a");
         TestPrompter prompter;
-        const auto outcome = tooldrop::drop(items(), {m_outside + "/README"}, false, prompter);
-        QCOMPARE(outcome.failed, QStringList({m_outside + "/README"}));
-        QVERIFY(!QFileInfo::exists(tab() + "/README"));
-        QVERIFY(items().refresh().isEmpty());
-        QCOMPARE(QDir(tab()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList());
+        const auto outcome = tooldrop::drop(
+            items(), {m_outside + "/README", m_outside + "/资料.2024"}, false, prompter);
+        QVERIFY(outcome.failed.isEmpty());
+        QCOMPARE(readFile(tab() + "/README"), QByteArray("r"));
+        QCOMPARE(readFile(tab() + "/资料.2024/a.txt"), QByteArray("a"));
+        for (const char* hidden : {".~lock.report.docx#", "~$report.docx", ".~report.docx.part"})
+            writeFile(tab() + u'/' + QString::fromUtf8(hidden));
+        QStringList shown = captions(items().refresh());
+        shown.sort();
+        QCOMPARE(shown, QStringList({"README", "资料"}));
     }
 
     void dropOfAnEntryOntoItself() {
@@ -575,6 +670,22 @@ private slots:
         if (folder) QVERIFY(!QFileInfo::exists(old + "/new.txt"));
         // Nothing was replaced, so nothing moved.
         QCOMPARE(captions(items().refresh()), QStringList({folder ? "资料" : "report", "z"}));
+    }
+
+    // Replacing on a full disk: the drop reports the failure and the old file keeps its content.
+    void replaceOnAFullDiskKeepsTheOldFile() {
+        SmallDisk disk(tab());
+        if (!disk.mounted()) QSKIP(disk.why().constData());
+        writeFile(tab() + "/report.docx", "old");
+        items().sync();
+        writeFile(m_outside + "/report.docx", QByteArray(8000, 'n'));
+        disk.fill();
+        TestPrompter prompter;
+        prompter.answers << Prompter::Answer::Yes;
+        const auto outcome = tooldrop::drop(items(), {m_outside + "/report.docx"}, false, prompter);
+        QCOMPARE(outcome.failed, QStringList({m_outside + "/report.docx"}));
+        QVERIFY(outcome.done.isEmpty());
+        QCOMPARE(readFile(tab() + "/report.docx"), QByteArray("old"));
     }
 
     void sameNameTwiceInOneDropAsks() {

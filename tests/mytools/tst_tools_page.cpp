@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QStorageInfo>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
@@ -24,6 +25,7 @@
 #include "mytools/ToolListModel.h"
 #include "mytools/ToolTabs.h"
 #include "mytools/ToolsPage.h"
+#include "support/DamagedTable.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
@@ -54,6 +56,7 @@ class ToolsPageTest : public QObject {
     std::unique_ptr<AppContext> m_ctx;
     std::unique_ptr<MainState> m_state;
     std::unique_ptr<ToolsPage> m_page;
+    QTemporaryDir m_home;
 
     QTabBar* tabs() const { return m_page->findChild<QTabBar*>(QStringLiteral("我的工具_选择夹")); }
     QListView* list() const {
@@ -94,6 +97,11 @@ class ToolsPageTest : public QObject {
     }
 
 private slots:
+    // Deleted files go to a trash of the test's own.
+    void initTestCase() {
+        QVERIFY(m_home.isValid());
+        qputenv("XDG_DATA_HOME", QFile::encodeName(m_home.path()));
+    }
     void init() {
         m_tmp = std::make_unique<TempWorkspace>();
         m_ws = std::make_unique<Workspace>(m_tmp->programDir());
@@ -151,6 +159,26 @@ private slots:
         tabs()->setCurrentIndex(1);
         m_page->resetToFirstTab();
         QCOMPARE(m_state->currentToolTab, QStringLiteral("常用"));
+    }
+
+    // A tool table with a damaged record: the page says so once and the table stays as it was.
+    void unreadableTableIsReported() {
+        tooltabs::ensureStorage(*m_ws);
+        writeFile(tab() + "/a.txt");
+        ToolItems(m_ws->toolItemsTable(), QStringLiteral("常用"), tab()).sync();
+        QVERIFY(damageRecordHolding(m_ws->toolItemsTable(), tab() + "/a.txt"));
+        QFile f(m_ws->toolItemsTable());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+
+        m_page->startUp();
+        m_page->refreshList();
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QCOMPARE(m_prompter.lastText(), Table::unreadableMessage(m_ws->toolItemsTable()));
+        QVERIFY(shown().isEmpty());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
     }
 
     void firstStartCreatesTheStorage() {
@@ -217,6 +245,7 @@ private slots:
         QCOMPARE(m_prompter.lastText(),
                  QStringLiteral("您确认要删除：《二》选项卡？这样会把此卡下的所有文件都删除！"));
         QCOMPARE(m_prompter.messages.last().buttons, Prompter::Buttons::OkCancel);
+        QCOMPARE(m_prompter.messages.last().defaultAnswer, Prompter::Answer::Cancel);
         QCOMPARE(tabs()->count(), 4);
         QVERIFY(QFileInfo::exists(tab(QStringLiteral("二")) + "/two.txt"));
 
@@ -232,7 +261,7 @@ private slots:
         QCOMPARE(QDir(m_ws->toolsArea())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"一", "三", "常用"}));
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws), QStringList({"一", "三"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"一", "三"}));
     }
 
     void dropsThroughTheDropTarget_data() {
@@ -325,8 +354,11 @@ private slots:
         m_page->startUp();
         QCOMPARE(shown(), QStringList({"资料"}));
 
+        // Without a trash, the files go for good after the question, in the background.
+        m_page->setTrash([](const QString&) { return false; });
         QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
         select(0);
+        m_prompter.answers << Prompter::Answer::Yes;
         m_page->deleteSelected();
         QVERIFY(m_page->isBusy());
         QVERIFY(!list()->isEnabled() && !tabs()->isEnabled());
@@ -336,7 +368,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(tab() + QStringLiteral("/资料")));
 
         tabs()->setCurrentIndex(1);
-        m_prompter.answers << Prompter::Answer::Ok;
+        m_prompter.answers << Prompter::Answer::Ok << Prompter::Answer::Yes;
         m_page->deleteTab();
         QVERIFY(m_page->isBusy());
         QVERIFY(removed.wait(10000));
@@ -345,6 +377,34 @@ private slots:
         QCOMPARE(QDir(m_ws->toolsArea())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"常用"}));
+    }
+
+    // "删除" moves the item to the trash; without a trash it asks first, and "否" (the default)
+    // keeps the file.
+    void deleteGoesToTheTrashOrAsks() {
+        tooltabs::ensureStorage(*m_ws);
+        m_page->startUp();
+        addInOrder({"a.txt", "b.txt"});
+        QSignalSpy removed(m_page.get(), &ToolsPage::removeFinished);
+        select(0);
+        m_page->deleteSelected();
+        QVERIFY(removed.count() > 0 || removed.wait(5000));
+        QVERIFY(m_prompter.messages.isEmpty());
+        QVERIFY(!QFileInfo::exists(tab() + "/a.txt"));
+        // In the test's own trash where the system puts it there (the home trash on this disk).
+        if (QStorageInfo(tab()).rootPath() == QStorageInfo(QDir::homePath()).rootPath())
+            QVERIFY(QFile::exists(m_home.path() + "/Trash/files/a.txt"));
+        QCOMPARE(shown(), QStringList({"b"}));
+
+        m_page->setTrash([](const QString&) { return false; });
+        select(0);
+        m_prompter.answers << Prompter::Answer::No;
+        m_page->deleteSelected();
+        QVERIFY(removed.count() > 1 || removed.wait(5000));
+        QCOMPARE(m_prompter.messages.size(), 1);
+        QCOMPARE(m_prompter.messages.at(0).defaultAnswer, Prompter::Answer::No);
+        QVERIFY(QFileInfo::exists(tab() + "/b.txt"));
+        QCOMPARE(shown(), QStringList({"b"}));
     }
 
     void replaceQuestionThroughThePage() {

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "support/DamagedTable.h"
 #include "base/GbkText.h"
 #include "store/Store.h"
 
@@ -106,7 +107,7 @@ class StoreTest : public QObject {
 
     QList<Record> contents(const QString& path, const QString& password = {}) {
         auto t = Table::open(path, password);
-        return t ? t->readAll() : QList<Record>();
+        return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>();
     }
 
     QList<Record> fiveRecords() {
@@ -230,9 +231,61 @@ private slots:
         QVERIFY(!t->remove(position));
         QVERIFY(!t->swap(position, 1));
         QCOMPARE(t->count(), records);
-        QCOMPARE(t->readAll(), rows.isEmpty() ? QList<Record>() : contents(path));
+        QCOMPARE(t->readAll().value(), rows.isEmpty() ? QList<Record>() : contents(path));
         t.reset();
         QCOMPARE(fileBytes(path), before);
+    }
+
+    // A damaged record makes the read fail: never an empty list that a caller could write back.
+    void damagedRecordIsNotAnEmptyTable() {
+        QList<Record> rows;
+        for (int i = 1; i <= 3; ++i) rows.append({i, u("r%1").arg(i)});
+        const QString path = makeTable(mixedSchema(), rows);
+        const QString empty = makeTable(mixedSchema());
+        QVERIFY(damageRecordHolding(path, "r2"));
+        const QByteArray before = fileBytes(path);
+
+        auto t = Table::open(path);
+        QVERIFY2(t, "the file itself is still ours");
+        QVERIFY(!t->readAll().has_value());
+        QVERIFY(!t->readable());
+        QVERIFY(!t->write(1, u("Name"), u("x")));
+        t.reset();
+        QCOMPARE(fileBytes(path), before);
+        QVERIFY(Table::unreadableMessage(path).contains(QDir::toNativeSeparators(path)));
+
+        auto e = Table::open(empty);
+        QVERIFY(e->readable());
+        QCOMPARE(e->readAll(), std::optional<QList<Record>>(QList<Record>{}));
+    }
+
+    // A value far over its field's limit, put there by other means, comes back cut to the limit
+    // at a whole character, like a write would have cut it.
+    void overlongValueIsCutOnRead_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("Latin") << u("abcdefghij").repeated(100000) << u("abcdefgh");
+        QTest::newRow("Chinese") << u("备注").repeated(100000) << u("备注备注");
+        QTest::newRow("odd limit") << (u("abcdefg") + u("汉").repeated(100)) << u("abcdefg");
+        QTest::newRow("fits") << u("备注备注") << u("备注备注");
+    }
+    void overlongValueIsCutOnRead() {
+        QFETCH(QString, stored);
+        QFETCH(QString, read);
+        const QString path = makeTable(mixedSchema(), {{1, u("x")}});
+        sqlite3* db = nullptr;
+        QCOMPARE(sqlite3_open(path.toUtf8().constData(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "UPDATE records SET f2=?", -1, &st, nullptr);
+        const QByteArray utf8 = stored.toUtf8();
+        sqlite3_bind_text(st, 1, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+        QCOMPARE(sqlite3_step(st), SQLITE_DONE);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        auto t = Table::open(path);
+        QCOMPARE(t->text(1, u("Name")), read);
+        QCOMPARE(t->readAll()->at(0).at(1).toString(), read);
     }
 
     void valuesRoundTrip() {
@@ -311,12 +364,12 @@ private slots:
         QCOMPARE(a->count(), 5);
         QVERIFY(b->remove(1));
         QVERIFY(b->append({6}));
-        QCOMPARE(a->readAll().size(), 5);
+        QCOMPARE(a->readAll()->size(), 5);
         QCOMPARE(a->integer(1, u("序号")), 2);
         // b still holds what it loaded; its write is resolved against the table as it is now.
         QVERIFY(a->remove(1));
         QVERIFY(b->write(1, u("一级"), u("第一")));
-        const QList<Record> all = a->readAll();
+        const QList<Record> all = a->readAll().value();
         QCOMPARE(all.size(), 4);
         QCOMPARE(all.at(0).at(0).toInt(), 3);
         QCOMPARE(all.at(0).at(1).toString(), u("第一"));
@@ -345,7 +398,7 @@ private slots:
             QString error;
             auto t = Table::open(path, {}, &error);
             QVERIFY2(t, qPrintable(error));
-            const QList<Record> rows = t->readAll();
+            const QList<Record> rows = t->readAll().value_or(QList<Record>{});
             QCOMPARE(rows.size() % 5, 0);
             QVERIFY(rows.size() >= seen);
             for (int i = seen; i < rows.size(); ++i) QCOMPARE(rows.at(i), childRecord(i + 1));
@@ -543,7 +596,7 @@ private slots:
         auto t = Table::open(path);
         QVERIFY(t);
         QVERIFY(t->isProtected());
-        QCOMPARE(t->readAll(), expected);
+        QCOMPARE(t->readAll().value(), expected);
         QVERIFY(!containsText(fileBytes(path), u("密码39")));
         QVERIFY(!Table::open(path, u("new 新")));
     }
@@ -600,7 +653,7 @@ private slots:
             if (t) {
                 QVERIFY(!t->isProtected());
                 QVERIFY(pw.isEmpty());
-                QCOMPARE(t->readAll(), QList<Record>());
+                QVERIFY(!t->readAll());
                 QVERIFY(t->isDamaged());
                 QVERIFY(!t->setPassword(u("246813")));
             }
@@ -618,7 +671,7 @@ private slots:
         const QByteArray before = fileBytes(path);
         auto t = Table::open(path, u("246813"));
         QVERIFY(t);
-        QCOMPARE(t->readAll(), QList<Record>());
+        QVERIFY(!t->readAll());
         QVERIFY(t->isDamaged());
         QVERIFY(!t->setPassword(u("new")));
         t.reset();
@@ -643,7 +696,7 @@ private slots:
             QString error;
             auto t = Table::open(path, {}, &error);
             QVERIFY2(t, qPrintable(error));
-            const QList<Record> rows = t->readAll();
+            const QList<Record> rows = t->readAll().value_or(QList<Record>{});
             QVERIFY(rows.size() >= total + kChildBatch);
             QCOMPARE(rows.size() % kChildBatch, 0);  // a batch is all or nothing
             for (int i = 0; i < rows.size(); ++i) QCOMPARE(rows.at(i), childRecord(i + 1));

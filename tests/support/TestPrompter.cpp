@@ -6,6 +6,12 @@ Prompter::Answer TestPrompter::message(const QString& text, const QString& title
     return answers.isEmpty() ? Answer::Ok : answers.dequeue();
 }
 
+Prompter::Answer TestPrompter::ask(const QString& text, const QString& title, Buttons buttons,
+                                   Answer safe) {
+    messages.append({text, title, buttons, safe});
+    return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+}
+
 std::optional<QString> TestPrompter::input(const QString& title, const QString&, const QString&,
                                            bool) {
     inputTitles << title;

@@ -15,6 +15,7 @@ public:
         QString text;
         QString title;
         Buttons buttons;
+        std::optional<Answer> defaultAnswer = std::nullopt;  // the default button, when one is set
     };
     QList<Shown> messages;
     QStringList inputTitles;
@@ -25,6 +26,7 @@ public:
     QQueue<QString> openFiles, saveFiles, folders;
 
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
+    Answer ask(const QString& text, const QString& title, Buttons buttons, Answer safe) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& initial, bool secret) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;

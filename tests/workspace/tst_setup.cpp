@@ -32,6 +32,7 @@ private slots:
     void laysOutBothTreesTablesAndKeys();
     void anExistingFolderGivesTheSameAreas();
     void leavesNoWorkspaceWhenTheProgramFolderRefusesWrites();
+    void refusesAWorkFolderItCannotLayOut();
     void repairBringsBackToolsPersonalAndTemplates();
     void semesterOffersFollowTheMonth_data();
     void semesterOffersFollowTheMonth();
@@ -167,6 +168,29 @@ void SetupTest::leavesNoWorkspaceWhenTheProgramFolderRefusesWrites() {
     QVERIFY(!result.ok);
     QVERIFY(!result.message.isEmpty());
     QVERIFY(!QFileInfo::exists(ws.configFile()));
+}
+
+void SetupTest::refusesAWorkFolderItCannotLayOut() {
+    // An existing folder the program cannot build its areas in (read-only, or a file in the way):
+    // said at once, instead of a program that later cannot find its schedule at every start.
+    TempWorkspace tw;
+    QDir().mkpath(tw.workDir());
+    QFile blocker(tw.workDir() + QStringLiteral("/备课管理"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Workspace ws(tw.programDir());
+    const setup::Result result = setup::firstRunSetUp(ws, tw.workDir());
+    QVERIFY(!result.ok);
+    QCOMPARE(result.title, QStringLiteral("提示"));
+    QVERIFY2(result.message.contains(
+                 QDir::toNativeSeparators(tw.workDir() + QStringLiteral("/备课管理"))),
+             qPrintable(result.message));
+    QVERIFY(!QFileInfo::exists(ws.configFile()));
+
+    // Another folder then works, on top of what the first attempt set up.
+    QVERIFY(blocker.remove());
+    QVERIFY(setup::firstRunSetUp(ws, tw.workDir()).ok);
+    QVERIFY(QFileInfo(tw.workDir() + QStringLiteral("/备课管理")).isDir());
 }
 
 void SetupTest::repairBringsBackToolsPersonalAndTemplates() {
