@@ -206,8 +206,8 @@ QString MemoPage::logPath() const {
     return m_ctx.workspace.program(QStringLiteral("个人资源/备忘/过期备忘数据库.txt"));
 }
 
+// The pass fills the list itself: a table that cannot be read is reported once, not twice.
 void MemoPage::startUp() {
-    refresh_memo_list();
     memo_maintenance();
 }
 
@@ -248,7 +248,12 @@ void MemoPage::fillList(const QList<Record>& memos) {
 
 void MemoPage::refresh_memo_list() {
     const auto table = Table::open(tablePath());
-    fillList(table ? table->readAll() : QList<Record>());
+    const auto memos = table ? table->readAll() : std::nullopt;
+    if (!memos) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
+    fillList(*memos);
 }
 
 int MemoPage::selectedRow() const {
@@ -269,11 +274,13 @@ void MemoPage::memo_maintenance() {
     const QString log = logPath();
     const bool logThere = memo::ensureLog(log);
     const auto table = Table::open(tablePath());
-    if (!table) {
-        fillList({});
+    const auto read = table ? table->readAll() : std::nullopt;
+    if (!read) {
+        // Nothing is logged or removed from a table that could not be read.
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
         return;
     }
-    QList<Record> memos = table->readAll();
+    QList<Record> memos = *read;
 
     // The memos a reminder has shown and whose line is still to be written: the first equal record
     // of the table not yet claimed is the one.
@@ -426,9 +433,13 @@ void MemoPage::modify_memo() {
     const std::optional<Record> values = editorRecord();
     if (!values) return;
     const auto table = Table::open(tablePath());
-    if (!table) return;
+    const auto read = table ? table->readAll() : std::nullopt;
+    if (!read) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
     // The memo that was loaded, wherever a reminder or a pass has moved it since.
-    const QList<Record> memos = table->readAll();
+    const QList<Record> memos = *read;
     int position = -1;
     if (m_selectedMemo < memos.size() && memos.at(m_selectedMemo) == m_loadedMemo)
         position = m_selectedMemo + 1;

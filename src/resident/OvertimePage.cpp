@@ -144,7 +144,12 @@ void OvertimePage::startUp() {
 
 void OvertimePage::refresh_overtime_list() {
     const auto table = Table::open(tablePath());
-    QList<Record> entries = table ? table->readAll() : QList<Record>();
+    auto read = table ? table->readAll() : std::nullopt;
+    if (!read) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
+    QList<Record> entries = std::move(*read);
     QList<int> all(entries.size());
     std::iota(all.begin(), all.end(), 0);
     m_rows->show(std::move(entries), std::move(all));
@@ -168,7 +173,12 @@ void OvertimePage::month_view() {
         return;
     }
     const auto table = Table::open(tablePath());
-    QList<Record> entries = table ? table->readAll() : QList<Record>();
+    auto read = table ? table->readAll() : std::nullopt;
+    if (!read) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
+    QList<Record> entries = std::move(*read);
     QList<int> shown = overtime::ofMonth(entries, month);
     m_rows->show(std::move(entries), std::move(shown));
 }

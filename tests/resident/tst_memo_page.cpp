@@ -15,6 +15,7 @@
 #include "base/GbkText.h"
 #include "resident/MemoPage.h"
 #include "resident/MemoRules.h"
+#include "support/DamagedTable.h"
 #include "support/TestContext.h"
 #include "workspace/Workspace.h"
 
@@ -100,6 +101,7 @@ private slots:
     void textLongerThanItsFieldIsRefused();
     void unwritableLogKeepsTheMemo();
     void openLogGoesThroughTheShell();
+    void unreadableTableLosesNothing();
 };
 
 void MemoPageTest::controls() {
@@ -431,6 +433,16 @@ void MemoPageTest::openLogGoesThroughTheShell() {
     env.shell.hasProgram = false;
     env.page->open_expired_log();
     QCOMPARE(env.prompter.lastText(), QStringLiteral("没有可以打开《过期备忘数据库.txt》的程序"));
+}
+
+void MemoPageTest::unreadableTableLosesNothing() {
+    Env env;
+    env.store({memoOf("昨天", kToday.addDays(-1), "10", "0"),
+               memoOf("明天", kToday.addDays(1), "8", "0")});
+    QVERIFY(damageRecordHolding(env.workspace.memoTable(), QStringLiteral("明天")));
+    env.start();
+    QCOMPARE(env.prompter.lastText(), Table::unreadableMessage(env.workspace.memoTable()));
+    QVERIFY(!env.log().contains(QStringLiteral("昨天")));
 }
 
 QTEST_MAIN(MemoPageTest)

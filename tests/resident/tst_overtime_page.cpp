@@ -65,7 +65,9 @@ struct Env : TestContext {
         for (int i = 0; i < rowCount(); ++i) out << cell(i, c);
         return out;
     }
-    QList<Record> stored() const { return Table::open(workspace.overtimeTable())->readAll(); }
+    QList<Record> stored() const {
+        return Table::open(workspace.overtimeTable())->readAll().value_or(QList<Record>());
+    }
 };
 
 }  // namespace
