@@ -525,24 +525,10 @@ struct Table::Impl {
         return r;
     }
 
-    // The columns as a full scan reads them. A text value in the clear is cut short by SQLite
-    // already (four characters per GBK byte of the limit are always enough for packRow's cut), so
-    // a value of many megabytes never comes into memory whole.
-    QByteArray readColumns() const {
-        QByteArray out;
-        for (int f = 0; f < fieldCount(); ++f) {
-            if (f) out += ',';
-            const QByteArray column = 'f' + QByteArray::number(f + 1);
-            const Field& field = schema.at(f);
-            if (!key && field.type == FieldType::Text) {
-                const QByteArray limit = QByteArray::number(field.maxLength * 4);
-                out += "CASE WHEN length(" + column + ")>" + limit + " THEN substr(" + column +
-                       ",1," + limit + ") ELSE " + column + " END";
-            } else
-                out += column;
-        }
-        return out;
-    }
+    // The columns as a full scan reads them: as stored. SQLite reads a text value whole even to
+    // measure or cut it (length() counts characters), so cutting it in SQL would only cost every
+    // scan a copy of every value; packRow cuts what is too long.
+    QByteArray readColumns() const { return columnList(fieldCount()); }
 
     // Reads every record in one query. Inside a write transaction it reads that transaction's
     // state; otherwise it opens a read transaction of its own so ids, values and the data version
