@@ -15,6 +15,7 @@
 #include <QTreeWidget>
 #include <optional>
 
+#include "BenchSeams.h"
 #include "frame/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -26,26 +27,6 @@
 #include "workspace/Workspace.h"
 
 namespace {
-
-class SilentPrompter final : public Prompter {
-public:
-    Answer message(const QString&, const QString&, Buttons, Icon) override { return Answer::Ok; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString pickFolder(const QString&) override { return {}; }
-};
-
-class NoShell final : public Shell {
-public:
-    bool open(const QString&) override { return true; }
-    bool explore(const QString&) override { return true; }
-    QString desktopFolder() const override { return {}; }
-    QString startupFolder() const override { return {}; }
-    void setClipboardText(const QString&) override {}
-};
 
 struct Services {
     QTemporaryDir dir;

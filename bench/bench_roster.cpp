@@ -34,7 +34,8 @@ void roster_import_1000_ms(benchmark::State& state) {
             return;
         }
     }
-    if (roster::load(table).value_or(QList<Record>{}).size() != 1000) state.SkipWithError("table not as imported");
+    if (roster::load(table).value_or(QList<Record>{}).size() != 1000)
+        state.SkipWithError("table not as imported");
 }
 BENCHMARK(roster_import_1000_ms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

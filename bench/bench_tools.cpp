@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "BenchSeams.h"
 #include "Figures.h"
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
@@ -25,31 +26,6 @@
 #include "workspace/Workspace.h"
 
 namespace {
-
-class SilentPrompter final : public Prompter {
-public:
-    Answer message(const QString&, const QString&, Buttons, Icon) override { return Answer::Ok; }
-    std::optional<QString> input(const QString&, const QString&, const QString&, bool) override {
-        return std::nullopt;
-    }
-    QString openFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    QString pickFolder(const QString&) override { return {}; }
-};
-
-class NoShell final : public Shell {
-public:
-    bool open(const QString&) override { return true; }
-    bool explore(const QString&) override { return true; }
-    QString desktopFolder() const override { return {}; }
-    QString startupFolder() const override { return {}; }
-    void setClipboardText(const QString&) override {}
-};
-
-class SystemClock final : public Clock {
-public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
-};
 
 // A program folder and a work folder whose tab "常用" holds `files` files, with the page started
 // (so the item table already knows them, as on every refresh but the first).

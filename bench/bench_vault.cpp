@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include "BenchSeams.h"
 #include "frame/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -34,15 +35,6 @@ public:
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString pickFolder(const QString&) override { return {}; }
-};
-
-class NoShell final : public Shell {
-public:
-    bool open(const QString&) override { return true; }
-    bool explore(const QString&) override { return true; }
-    QString desktopFolder() const override { return {}; }
-    QString startupFolder() const override { return {}; }
-    void setClipboardText(const QString&) override {}
 };
 
 class MemoryClipboard final : public ClipboardText {

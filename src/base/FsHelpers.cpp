@@ -410,6 +410,28 @@ bool changeExtension(const QString& path, const QString& templatePath) {
     return validatedRename(path, parent + fileName(path, false) + ext);
 }
 
+bool presentOnDisk(const QString& path) {
+    const QFileInfo fi(path);
+    return fi.exists() || fi.isSymLink();
+}
+
+namespace {
+QString resolvedOrClean(const QString& path) {
+    const QString c = QFileInfo(path).canonicalFilePath();
+    return c.isEmpty() ? QDir::cleanPath(path) : c;
+}
+}  // namespace
+
+bool sameEntry(const QString& a, const QString& b) {
+    if (samePath(QDir::cleanPath(a), QDir::cleanPath(b))) return true;
+    return presentOnDisk(a) && presentOnDisk(b) && samePath(resolvedOrClean(a), resolvedOrClean(b));
+}
+
+bool folderHolds(const QString& ancestor, const QString& folder) {
+    if (!QFileInfo(ancestor).isDir()) return false;
+    return isInside(resolvedOrClean(folder), resolvedOrClean(ancestor));
+}
+
 bool liesInside(const QString& path, const QString& area) {
     if (path.isEmpty() || area.isEmpty()) return false;
     const QString clean = QDir::cleanPath(slashes(path));

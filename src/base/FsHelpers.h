@@ -55,6 +55,14 @@ bool writeBytes(const QString& path, const QByteArray& bytes);
 bool validatedRename(const QString& oldPath, const QString& newPath);
 bool changeExtension(const QString& path, const QString& templatePath);
 
+// Something is at the path: an entry, or a link whose target is gone.
+bool presentOnDisk(const QString& path);
+// The same entry: the same path, or two present paths that resolve to the same real one.
+bool sameEntry(const QString& a, const QString& b);
+// True when `folder` is the folder `ancestor` or lies somewhere below it, links resolved: copying
+// the ancestor into the folder would copy the copy again and again.
+bool folderHolds(const QString& ancestor, const QString& folder);
+
 // True when the entry `path` lies inside the folder `area` once links are resolved: the real folder
 // that holds the entry is the real area folder or lies below it. The entry itself is not resolved,
 // since a link is removed, renamed or replaced as the link. Ask this before every delete, rename,

@@ -13,43 +13,24 @@ namespace lessonfs {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
 bool present(const QFileInfo& fi) {
     return fi.exists() || fi.isSymLink();
-}
-
-// Where the entry itself lies: its folder resolved, its own name kept (a link is not followed).
-QString placeOf(const QString& path) {
-    const QFileInfo fi(QDir::cleanPath(QDir::fromNativeSeparators(path)));
-    const QString name = fi.fileName();
-    if (name.isEmpty() || name == u"." || name == u"..") return {};
-    const QString parent = QFileInfo(fi.path()).canonicalFilePath();
-    if (parent.isEmpty()) return {};
-    return parent + u'/' + name;
 }
 
 }  // namespace
 
 bool isInsideArea(const QString& path, const QString& area) {
-    if (path.isEmpty() || area.isEmpty() || fs::isRoot(area)) return false;
-    const QString root = QFileInfo(QDir::fromNativeSeparators(area)).canonicalFilePath();
-    if (root.isEmpty() || fs::isRoot(root) || QDir(root).isRoot()) return false;
-    const QString place = placeOf(path);
-    if (place.isEmpty()) return false;
-    return place.startsWith(root + u'/', kPathCase);
+    // A whole drive or "/" is never an area, not even through a link: a damaged configuration
+    // must not make it one.
+    if (area.isEmpty() || fs::isRoot(area)) return false;
+    const QString real = QFileInfo(QDir::fromNativeSeparators(area)).canonicalFilePath();
+    return !real.isEmpty() && !fs::isRoot(real) && fs::liesInside(path, area);
 }
 
 bool removeInside(const QString& path, const QString& area) {
-    const QFileInfo fi(path);
-    if (!present(fi)) return true;
+    if (!present(QFileInfo(path))) return true;
     if (!isInsideArea(path, area)) return false;
-    if (fi.isSymLink() || !fi.isDir()) return QFile::remove(path);
-    QDir(path).removeRecursively();
+    fs::removeEntry(path);
     return !present(QFileInfo(path));
 }
 

@@ -16,12 +16,6 @@ namespace {
 
 enum Column { L1 = 0, L2 = 1, L3 = 2, L4 = 3 };
 
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
 QString field(const Record& r, int col) {
     return col < r.size() ? r.at(col).toString() : QString();
 }
@@ -39,34 +33,10 @@ bool mayBeCut(const QString& stored) {
     return stored.size() * 2 >= pathLimit() - 1 && gbk::byteLength(stored) >= pathLimit() - 1;
 }
 
-bool present(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
 QString normalized(const QString& raw) {
     QString p = QDir::cleanPath(QDir::fromNativeSeparators(raw.trimmed()));
     while (p.size() > 1 && p.endsWith(u'/') && !fs::isRoot(p)) p.chop(1);
     return p;
-}
-
-QString canonical(const QString& path) {
-    const QString c = QFileInfo(path).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(path) : c;
-}
-
-bool samePath(const QString& a, const QString& b) {
-    if (QDir::cleanPath(a).compare(QDir::cleanPath(b), kPathCase) == 0) return true;
-    return present(a) && present(b) && canonical(a).compare(canonical(b), kPathCase) == 0;
-}
-
-// True when `folder` is `ancestor` or lies below it: copying the ancestor into the folder would
-// copy the copy again and again.
-bool holds(const QString& ancestor, const QString& folder) {
-    if (!QFileInfo(ancestor).isDir()) return false;
-    const QString a = canonical(ancestor);
-    const QString f = canonical(folder);
-    return f.compare(a, kPathCase) == 0 || f.startsWith(a.endsWith(u'/') ? a : a + u'/', kPathCase);
 }
 
 bool isDirectlyInside(const QString& path, const QString& folder) {
@@ -85,11 +55,7 @@ QString sibling(const QString& destination, const QString& suffix) {
 
 // Removes what an interrupted copy may have left; never follows a link.
 void removeLeftover(const QString& path) {
-    const QFileInfo fi(path);
-    if (fi.isSymLink() || (fi.exists() && !fi.isDir()))
-        QFile::remove(path);
-    else if (fi.isDir())
-        QDir(path).removeRecursively();
+    if (fs::presentOnDisk(path)) fs::removeEntry(path);
 }
 
 copyjobs::Job::Kind kindOf(const QString& source) {
@@ -279,7 +245,7 @@ QStringList SectionFiles::trashRows(const QList<int>& rows, const lessonfs::Tras
     for (const QString& path : pathsOfRows(sorted)) {
         // A record could name anything (a damaged or copied table): only entries of this very
         // folder are touched.
-        if (!isDirectlyInside(path, m_folder) || !present(path)) continue;
+        if (!isDirectlyInside(path, m_folder) || !fs::presentOnDisk(path)) continue;
         if (!trash(path)) failed << path;
     }
     return failed;
@@ -338,29 +304,30 @@ QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ct
 
     for (const QString& raw : paths) {
         const QString source = normalized(raw);
-        if (source.isEmpty() || !present(source)) continue;
+        if (source.isEmpty() || !fs::presentOnDisk(source)) continue;
         if (ctrl) {
             // A folder keeps its whole name: "v1.2" is no file "v1" of type ".2".
             const QString name = QFileInfo(source).isDir() ? fs::fileName(source, true)
                                                            : fs::fileName(source, false);
             if (name.isEmpty()) continue;
             const QString destination = folder + u'/' + name + QStringLiteral(".lnk");
-            if (samePath(source, destination)) continue;
+            if (fs::sameEntry(source, destination)) continue;
             jobs << Job{Job::Kind::Shortcut, source, destination};
             continue;
         }
         const QString name = fs::fileName(source, true);
         if (name.isEmpty()) continue;
         const QString destination = folder + u'/' + name;
-        if (samePath(source, destination)) continue;  // dragged out of this very section
-        if (holds(source, folder)) {
+        if (fs::sameEntry(source, destination)) continue;  // dragged out of this very section
+        if (fs::folderHolds(source, folder)) {
             prompter.message(QStringLiteral("《  ") + name +
                                  QStringLiteral("  》包含此节的文件夹，不能拖入此节！"),
                              QStringLiteral("提示"), Prompter::Buttons::Ok,
                              Prompter::Icon::Warning);
             continue;
         }
-        if (listed.contains(name) || present(destination) || planned.contains(destination)) {
+        if (listed.contains(name) || fs::presentOnDisk(destination) ||
+            planned.contains(destination)) {
             const auto answer =
                 prompter.message(replaceQuestion(name), QStringLiteral("提示"),
                                  Prompter::Buttons::YesNo, Prompter::Icon::Question);
@@ -377,11 +344,12 @@ QList<Job> planCopyTo(const QStringList& paths, const QString& folder, Prompter&
     if (folder.isEmpty()) return jobs;
     QSet<QString> planned;
     for (const QString& path : paths) {
-        if (!present(path)) continue;
+        if (!fs::presentOnDisk(path)) continue;
         const QString name = fs::fileName(path, true);
         const QString destination = folder + u'/' + name;
-        if (name.isEmpty() || samePath(path, destination) || holds(path, folder)) continue;
-        if (present(destination) || planned.contains(destination)) {
+        if (name.isEmpty() || fs::sameEntry(path, destination) || fs::folderHolds(path, folder))
+            continue;
+        if (fs::presentOnDisk(destination) || planned.contains(destination)) {
             const auto answer =
                 prompter.message(replaceQuestion(name), QStringLiteral("提示"),
                                  Prompter::Buttons::YesNo, Prompter::Icon::Question);
@@ -403,7 +371,7 @@ Outcome execute(const QList<Job>& jobs, const std::function<void(int, int)>& pro
         const QString old = sibling(job.destination, QStringLiteral(".old"));
         removeLeftover(part);
         bool ok = copy(job.kind, job.source, part);
-        if (ok && present(job.destination)) {
+        if (ok && fs::presentOnDisk(job.destination)) {
             // Step the old entry aside, put the new one in, and only then let the old one go.
             removeLeftover(old);
             ok = QDir().rename(job.destination, old);

@@ -13,41 +13,10 @@ namespace tooldrop {
 
 namespace {
 
-#ifdef Q_OS_WIN
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseInsensitive;
-#else
-constexpr Qt::CaseSensitivity kPathCase = Qt::CaseSensitive;
-#endif
-
 QString normalized(const QString& raw) {
     QString p = QDir::cleanPath(QDir::fromNativeSeparators(raw.trimmed()));
     while (p.size() > 1 && p.endsWith(u'/') && !fs::isRoot(p)) p.chop(1);
     return p;
-}
-
-bool presentOnDisk(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
-}
-
-QString canonical(const QString& path) {
-    const QString c = QFileInfo(path).canonicalFilePath();
-    return c.isEmpty() ? QDir::cleanPath(path) : c;
-}
-
-bool samePath(const QString& a, const QString& b) {
-    if (QDir::cleanPath(a).compare(QDir::cleanPath(b), kPathCase) == 0) return true;
-    return presentOnDisk(a) && presentOnDisk(b) &&
-           canonical(a).compare(canonical(b), kPathCase) == 0;
-}
-
-// True when `folder` is `ancestor` or lies somewhere below it: copying the ancestor into the
-// folder would copy the copy again and again.
-bool holds(const QString& ancestor, const QString& folder) {
-    if (!QFileInfo(ancestor).isDir()) return false;
-    const QString a = canonical(ancestor);
-    const QString f = canonical(folder);
-    return f.compare(a, kPathCase) == 0 || f.startsWith(a.endsWith(u'/') ? a : a + u'/', kPathCase);
 }
 
 QString sibling(const QString& destination, const QString& suffix) {
@@ -95,15 +64,16 @@ Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter&
 
     for (const QString& raw : paths) {
         const QString source = normalized(raw);
-        if (source.isEmpty() || !presentOnDisk(source)) continue;
+        if (source.isEmpty() || !fs::presentOnDisk(source)) continue;
         const QFileInfo fi(source);
 
         if (ctrl) {
             const QString name = fi.isDir() ? fi.fileName() : fs::fileName(source, false);
             if (name.isEmpty()) continue;
             const QString destination = folder + u'/' + name + QStringLiteral(".lnk");
-            if (samePath(source, destination)) continue;
-            plan.jobs << Job{Job::Kind::Shortcut, source, destination, presentOnDisk(destination)};
+            if (fs::sameEntry(source, destination)) continue;
+            plan.jobs << Job{Job::Kind::Shortcut, source, destination,
+                             fs::presentOnDisk(destination)};
             planned.insert(destination);
             continue;
         }
@@ -111,8 +81,8 @@ Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter&
         const QString name = fs::fileName(source, true);
         if (name.isEmpty()) continue;
         const QString destination = folder + u'/' + name;
-        if (samePath(source, destination)) continue;  // dragged out of this very folder
-        if (holds(source, folder)) {
+        if (fs::sameEntry(source, destination)) continue;  // dragged out of this very folder
+        if (fs::folderHolds(source, folder)) {
             prompter.message(QStringLiteral("《  ") + name +
                                  QStringLiteral("  》包含此选项卡的文件夹，不能拖入此选项卡！"),
                              QStringLiteral("提示"), Prompter::Buttons::Ok,
@@ -122,7 +92,7 @@ Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter&
         // What the entry is on the disk decides, not its name: a file without an extension and a
         // folder with a dot are copied as what they are.
         const Job::Kind kind = fi.isDir() ? Job::Kind::Folder : Job::Kind::File;
-        const bool taken = listedNames.contains(name) || presentOnDisk(destination) ||
+        const bool taken = listedNames.contains(name) || fs::presentOnDisk(destination) ||
                            planned.contains(destination);
         if (taken) {
             const auto answer =
@@ -156,7 +126,7 @@ Outcome execute(const Plan& plan, const std::function<void(int, int)>& progress,
         fs::removeEntry(part);  // a left-over of an interrupted drop
 
         bool ok = copy(job.kind, job.source, part);
-        if (ok && presentOnDisk(job.destination)) {
+        if (ok && fs::presentOnDisk(job.destination)) {
             // Step the old entry aside, put the new one in, and only then let the old one go.
             fs::removeEntry(old);
             ok = QDir().rename(job.destination, old);
