@@ -25,6 +25,7 @@
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
 #include "frame/PlainHeader.h"
+#include "frame/ReportList.h"
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -43,15 +44,8 @@ QTreeWidget* makeReportList(QWidget* parent, const QString& name) {
     auto* list = new QTreeWidget(parent);
     list->setHeader(new PlainHeader(list));
     list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setAllColumnsShowFocus(true);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setAlternatingRowColors(true);
+    setUpReportList(list);
     list->header()->setStretchLastSection(false);
-    list->header()->setSectionsMovable(false);
     return list;
 }
 }  // namespace

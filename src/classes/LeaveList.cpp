@@ -17,6 +17,7 @@
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
+#include "frame/ReportList.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "workbook/FileLock.h"
@@ -41,15 +42,8 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
     m_list = new QTreeView(group);
     m_list->setModel(m_model);
     m_list->setObjectName(QStringLiteral("班级管理_请假管理_超级列表框"));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setAlternatingRowColors(true);
+    setUpReportList(m_list);
     m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionsMovable(false);
     for (int c = 0; c < leave::listWidths().size(); ++c)
         m_list->setColumnWidth(c, leave::listWidths().at(c));
 

@@ -19,6 +19,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
+#include "frame/ReportList.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
@@ -87,14 +88,7 @@ OvertimePage::OvertimePage(AppContext& ctx, QWidget* parent) : ResidentPage(pare
     m_list = new QTreeView(this);
     m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("常驻窗口_加班_超级列表框_加班列表"));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setAlternatingRowColors(true);
-    m_list->header()->setSectionsMovable(false);
+    setUpReportList(m_list);
     const int widths[] = {40, 100, 56, 70, 70, 110, 40, 80};
     for (int c = 0; c < 8; ++c) m_list->setColumnWidth(c, widths[c]);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
