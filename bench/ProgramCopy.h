@@ -28,6 +28,11 @@ public:
         Workspace workspace(programDir());
         m_ok = m_ok && setup::firstRunSetUp(workspace, m_dir.path() + QStringLiteral("/work")).ok;
         m_ok = m_ok && fillTimetable(workspace);
+        // For looking into a start by hand (a profiler, strace): the copy stays and says where.
+        if (qEnvironmentVariableIsSet("ZEVRIN_BENCH_KEEP_COPY")) {
+            m_dir.setAutoRemove(false);
+            qInfo("program copy kept in %s", qPrintable(m_dir.path()));
+        }
     }
 
     bool ok() const { return m_ok; }

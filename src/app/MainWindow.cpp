@@ -16,6 +16,7 @@
 #include "app/WorkFolderWindow.h"
 #include "appearance/SettingsPage.h"
 #include "frame/AppContext.h"
+#include "frame/DeferredPage.h"
 #include "frame/MainPage.h"
 #include "frame/ProgramIcon.h"
 #include "platform/Prompter.h"
@@ -40,10 +41,18 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
     m_navigation->setObjectName(QStringLiteral("启动窗口_选择夹_导航"));
     setCentralWidget(m_navigation);
 
-    auto* settings = pages::makeSettingsPage(context, m_state, m_navigation);
+    // The settings page is made the first time it is shown; then it is connected to the window.
+    auto settingsBuilt = [this](SettingsPage* settings) {
+        connect(settings, &SettingsPage::reopenResidentWindowRequested, this,
+                &MainWindow::reopenResidentWindow);
+        connect(settings, &SettingsPage::exitRequested, this, &MainWindow::exitProgram);
+        settings->setExitButtonVisible(!m_trayAvailable);
+        settings->readStartAtLogin();
+    };
     m_pages = {pages::makeToolsPage(context, m_state, m_navigation),
                pages::makeClassPage(context, m_state, m_navigation),
-               pages::makeLessonsPage(context, m_state, m_navigation), settings};
+               pages::makeLessonsPage(context, m_state, m_navigation),
+               pages::makeSettingsPage(context, m_state, m_navigation, settingsBuilt)};
     const QString titles[PageCount] = {QStringLiteral("我的工具"), QStringLiteral("班级管理"),
                                        QStringLiteral("备课管理"), QStringLiteral("系统设置")};
 
@@ -70,10 +79,6 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
             windowlayer::bringForward(this, false);
         });
     }
-    connect(settings, &SettingsPage::reopenResidentWindowRequested, this,
-            &MainWindow::reopenResidentWindow);
-    connect(settings, &SettingsPage::exitRequested, this, &MainWindow::exitProgram);
-    settings->setExitButtonVisible(!m_trayAvailable);
     connect(m_navigation, &QTabWidget::currentChanged, this, &MainWindow::onPageChanged);
 
     // The hot key's receiver on page 0: never shown, it only owns the key while the program runs.
@@ -93,6 +98,10 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
 
 MainWindow::~MainWindow() {
     closeDown();
+}
+
+MainPage* MainWindow::page(int index) const {
+    return builtPage(m_pages.at(index));
 }
 
 bool MainWindow::hotKeyRegistered() const {
@@ -186,8 +195,11 @@ bool MainWindow::startUp() {
 
     m_tray->show();
 
-    // Page 3: the start-with-the-system box.
-    static_cast<SettingsPage*>(m_pages[PageSettings])->readStartAtLogin();
+    // Page 3: the start-with-the-system box, when the page exists; a page built later reads it
+    // then.
+    if (auto* deferred = dynamic_cast<DeferredMainPage*>(m_pages[PageSettings]);
+        !deferred || deferred->builtPage())
+        static_cast<SettingsPage*>(builtPage(m_pages[PageSettings]))->readStartAtLogin();
 
     // The first start ends in the tray with the resident window in view. Without a notification
     // area the main window stays, or the user could not reach the program again.

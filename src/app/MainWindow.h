@@ -55,7 +55,8 @@ public:
     bool startUp();
 
     MainState& state() { return m_state; }
-    MainPage* page(int index) const { return m_pages.at(index); }
+    // The page behind navigation tab `index`, built now if it waited to be shown.
+    MainPage* page(int index) const;
     QTabWidget* navigation() const { return m_navigation; }
     ResidentWindow* residentWindow() const { return m_resident.get(); }
     QMenu* trayMenu() const { return m_trayMenu; }

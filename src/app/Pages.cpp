@@ -5,9 +5,11 @@
 #include <QVBoxLayout>
 
 #include "appearance/SettingsPage.h"
+#include "appearance/Skins.h"
 #include "classes/ClassPage.h"
 #include "classes/LeavePage.h"
-#include "frame/ResidentPlaceholderPage.h"
+#include "frame/AppContext.h"
+#include "frame/DeferredPage.h"
 #include "lessons/LessonsPage.h"
 #include "mytools/ToolsPage.h"
 #include "resident/MemoPage.h"
@@ -28,13 +30,20 @@ MainPage* makeClassPage(AppContext& context, MainState& state, QWidget* parent) 
 MainPage* makeLessonsPage(AppContext& context, MainState& state, QWidget* parent) {
     return new LessonsPage(context, state, parent);
 }
-SettingsPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* parent) {
-    auto* page = new SettingsPage(context, state, parent);
-    QGroupBox* group = page->passwordGroup();
-    auto* panel = new AccessPasswordPanel(context, group);
-    if (!group->layout()) new QVBoxLayout(group);
-    group->layout()->addWidget(panel);
-    return page;
+MainPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* parent,
+                           std::function<void(SettingsPage*)> built) {
+    auto make = [&context, &state, built = std::move(built)](QWidget* frame) -> MainPage* {
+        auto* page = new SettingsPage(context, state, frame);
+        QGroupBox* group = page->passwordGroup();
+        auto* panel = new AccessPasswordPanel(context, group);
+        if (!group->layout()) new QVBoxLayout(group);
+        group->layout()->addWidget(panel);
+        if (built) built(page);
+        return page;
+    };
+    // The skin is drawn at its step of the start whether or not anyone opens the page.
+    return new DeferredMainPage(
+        std::move(make), [&context](QWidget*) { skins::applySaved(context.workspace); }, parent);
 }
 
 ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state, QWidget* parent) {
@@ -44,11 +53,21 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Memo:
             return new MemoPage(context, parent);
         case ResidentWindow::Leave:
-            return new LeavePage(context, state, parent);
+            // The window goes above the main window and the semester's leave workbook is copied at
+            // the start even while the page waits to be built.
+            return new DeferredResidentPage(
+                [&context, &state](QWidget* frame) { return new LeavePage(context, state, frame); },
+                [&context, &state](QWidget* frame) {
+                    LeavePage::prepareWindowAndWorkbook(context, state, frame->window());
+                },
+                parent);
         case ResidentWindow::Overtime:
-            return new OvertimePage(context, parent);
+            return new DeferredResidentPage(
+                [&context](QWidget* frame) { return new OvertimePage(context, frame); }, {},
+                parent);
         case ResidentWindow::Vault:
-            return new VaultPage(context, parent);
+            return new DeferredResidentPage(
+                [&context](QWidget* frame) { return new VaultPage(context, frame); }, {}, parent);
     }
     return nullptr;
 }

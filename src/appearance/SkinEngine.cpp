@@ -55,11 +55,17 @@ namespace skinengine {
 bool attach(const QByteArray& bytes, int hue, int saturation, int brightness) {
     EngineState& e = engine();
     e.loaded = true;
-    e.sheet = skinformat::unpack(bytes);
-    e.hue = std::clamp(hue, -180, 180);
-    e.saturation = std::clamp(saturation, -100, 100);
-    e.brightness = std::clamp(brightness, -100, 100);
-    apply();
+    QString sheet = skinformat::unpack(bytes);
+    hue = std::clamp(hue, -180, 180);
+    saturation = std::clamp(saturation, -100, 100);
+    brightness = std::clamp(brightness, -100, 100);
+    // The look drawn already (a page built late attaching the skin the start attached): restyling
+    // every window again would change nothing.
+    const bool same = sheet == e.sheet && hue == e.hue && saturation == e.saturation &&
+                      brightness == e.brightness;
+    e.sheet = std::move(sheet);
+    e.hue = hue, e.saturation = saturation, e.brightness = brightness;
+    if (!same) apply();
     return !e.sheet.isEmpty();
 }
 

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "appearance/BuiltinSkins.h"
+#include "appearance/SkinEngine.h"
 #include "base/ProfileFile.h"
 #include "store/Store.h"
 #include "workspace/Workspace.h"
@@ -71,6 +72,12 @@ QByteArray data(const Workspace& ws, const QString& name) {
 
 QString chosenName(const Workspace& ws) {
     return profile::read(ws.configFile(), kSection, kChosenKey);
+}
+
+void applySaved(const Workspace& ws) {
+    seed(ws);
+    skinengine::attach(data(ws, chosenName(ws)), 0, 0, 0);
+    skinengine::adjustHsv(0, 0, 0);
 }
 
 bool saveChosenName(const Workspace& ws, const QString& name) {

@@ -31,6 +31,9 @@ struct Listing {
 Listing list(const Workspace& ws, const QString& name);
 
 QString chosenName(const Workspace& ws);
+// The start's skin step without the settings page: the table seeded when missing and the saved
+// skin drawn (the normal look when the table has no skin of that name).
+void applySaved(const Workspace& ws);
 bool saveChosenName(const Workspace& ws, const QString& name);
 
 }  // namespace skins

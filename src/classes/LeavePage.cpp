@@ -168,9 +168,23 @@ void LeavePage::startUp() {
     m_reason->setCurrentIndex(2);
 }
 
-void LeavePage::refresh() {
+void LeavePage::prepareWindowAndWorkbook(AppContext& ctx, const MainState& state,
+                                         QWidget* window) {
     // The teacher is about to pick students here: keep the window above the main window.
-    windowlayer::setAlwaysOnTop(window(), true);
+    windowlayer::setAlwaysOnTop(window, true);
+
+    // The semester's own copy of the leave template, for the teacher's notes; never replaced.
+    const QString target = leave::workbookPath(ctx.workspace, state.leaveSemester);
+    if (!state.leaveSemester.isEmpty() && !QFileInfo::exists(target)) {
+        const QString source = leave::templatePath(ctx.workspace);
+        workbook::writeEmbedded(workbook::Embedded::LeaveTemplate, source);
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        fs::copyFile(source, target, true);
+    }
+}
+
+void LeavePage::refresh() {
+    prepareWindowAndWorkbook(m_ctx, m_state, window());
 
     m_students->clear();
     QList<QTreeWidgetItem*> items;
@@ -186,15 +200,6 @@ void LeavePage::refresh() {
     m_startMinute->setText(minute);
     m_endMinute->setText(minute);
     m_office->setChecked(true);
-
-    // The semester's own copy of the leave template, for the teacher's notes; never replaced.
-    const QString target = leave::workbookPath(m_ctx.workspace, m_state.leaveSemester);
-    if (!m_state.leaveSemester.isEmpty() && !QFileInfo::exists(target)) {
-        const QString source = leave::templatePath(m_ctx.workspace);
-        workbook::writeEmbedded(workbook::Embedded::LeaveTemplate, source);
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        fs::copyFile(source, target, true);
-    }
 }
 
 void LeavePage::chooseStudent() {

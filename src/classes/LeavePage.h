@@ -31,6 +31,9 @@ public:
     // "办公室电话" ticked and the semester's leave workbook copied from the template when missing.
     // The chosen students, the dates, the reason and the other boxes stay as they are.
     void refresh();
+    // What a refresh does outside the page: the window goes above the main window and the leave
+    // semester's workbook is copied from the template when it has none.
+    static void prepareWindowAndWorkbook(AppContext& ctx, const MainState& state, QWidget* window);
     // The student list's selected name joins the chosen students unless it is there already.
     void chooseStudent();
     // The chosen-students list's selected row goes.

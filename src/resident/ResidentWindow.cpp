@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "frame/AppContext.h"
+#include "frame/DeferredPage.h"
 #include "frame/MainState.h"
 #include "frame/ResidentPlaceholderPage.h"
 #include "platform/WindowLayer.h"
@@ -74,6 +75,10 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactor
 ResidentWindow::~ResidentWindow() {
     qApp->removeEventFilter(this);
     saveSettings();
+}
+
+ResidentPage* ResidentWindow::page(int index) const {
+    return builtPage(m_pages.at(index));
 }
 
 void ResidentWindow::startUp() {

@@ -35,7 +35,8 @@ public:
     void saveSettings();
 
     QTabWidget* tabs() const { return m_tabs; }
-    ResidentPage* page(int index) const { return m_pages.at(index); }
+    // The page behind tab `index`, built now if it waited to be shown.
+    ResidentPage* page(int index) const;
     int idleTicks() const { return m_idleTicks; }
 
     // The idle timer's tick: after kIdleLimit ticks without mouse movement over the tab control the

@@ -23,6 +23,7 @@
 #include "app/MainWindow.h"
 #include "app/WorkFolderWindow.h"
 #include "base/ProfileFile.h"
+#include "classes/LeaveRules.h"
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
 #include "frame/MainPage.h"
@@ -81,6 +82,7 @@ private slots:
     void secondStartDuringTheFirstRunShowsTheWorkFolderWindow();
     void workFolderWindowControls();
     void layoutAndNames();
+    void pagesOutOfViewWaitUntilShown();
     void runsWithoutAGlobalKeyAndSaysNothing();
     void pagesReachTheStatusBarAndHideTheWindow();
     void statusBarBelongsToTheShownPage();
@@ -121,7 +123,7 @@ void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone() {
     QCOMPARE(window.residentWindow()->tabs()->currentIndex(), 0);
     QVERIFY(!window.state().residentClosed);
     // Without a tray the settings page offers the way out the tray menu would have given.
-    auto* exitButton = window.findChild<QPushButton*>(QStringLiteral("系统设置_按钮_退出程序"));
+    auto* exitButton = window.page(MainWindow::PageSettings)->findChild<QPushButton*>(QStringLiteral("系统设置_按钮_退出程序"));
     QVERIFY(exitButton);
     QCOMPARE(exitButton->isVisibleTo(window.page(MainWindow::PageSettings)), !tray);
 }
@@ -280,7 +282,7 @@ void MainWindowTest::layoutAndNames() {
     const QStringList texts = {"我的工具", "班级管理", "备课管理", "系统设置"};
     for (int i = 0; i < 4; ++i) QCOMPARE(nav->tabText(i), texts[i]);
     QCOMPARE(nav->currentIndex(), 0);
-    auto* show = window.findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
+    auto* show = window.page(MainWindow::PageSettings)->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
     QVERIFY(show);
     QCOMPARE(show->text(), QStringLiteral("显示课表"));
     QCOMPARE(window.trayMenu()->objectName(), QStringLiteral("托盘事件"));
@@ -292,6 +294,39 @@ void MainWindowTest::layoutAndNames() {
                             ->findChild<QLabel*>(QStringLiteral("启动窗口_标签_热键"));
     QVERIFY(hotKeyLabel);
     QVERIFY(hotKeyLabel->isHidden());
+}
+
+void MainWindowTest::pagesOutOfViewWaitUntilShown() {
+    // The start makes the pages in view; the others are made, and started, when first shown.
+    // What their start cannot leave for later happens at the start all the same.
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    ResidentWindow* resident = window.residentWindow();
+    for (const char* name : {"系统设置_组合框_皮肤", "常驻窗口_加班_组合框_加班类型",
+                             "常驻窗口_请假_组合框_请假事由", "常驻窗口_密码箱_超级列表框_账号密码"}) {
+        QVERIFY2(!window.findChild<QWidget*>(QString::fromUtf8(name)), name);
+        QVERIFY2(!resident->findChild<QWidget*>(QString::fromUtf8(name)), name);
+    }
+    // The leave page's part: its window above the main window, the semester's leave workbook.
+    QVERIFY(windowlayer::isAlwaysOnTop(resident));
+    QVERIFY(!window.state().leaveSemester.isEmpty());
+    QVERIFY(QFileInfo::exists(leave::workbookPath(env.workspace, window.state().leaveSemester)));
+
+    resident->tabs()->setCurrentIndex(ResidentWindow::Overtime);
+    auto* kind = resident->findChild<QComboBox*>(QStringLiteral("常驻窗口_加班_组合框_加班类型"));
+    QVERIFY(kind && kind->isVisible());
+    QCOMPARE(kind->currentIndex(), 0);
+    resident->tabs()->setCurrentIndex(ResidentWindow::Leave);
+    auto* reason = resident->findChild<QComboBox*>(QStringLiteral("常驻窗口_请假_组合框_请假事由"));
+    QVERIFY(reason && reason->isVisible());
+    QCOMPARE(reason->currentIndex(), 2);
+    window.navigation()->setCurrentIndex(MainWindow::PageSettings);
+    auto* skins = window.findChild<QComboBox*>(QStringLiteral("系统设置_组合框_皮肤"));
+    QVERIFY(skins && skins->isVisible());
+    QCOMPARE(skins->count(), 52);
+    window.exitProgram();
 }
 
 void MainWindowTest::runsWithoutAGlobalKeyAndSaysNothing() {
@@ -412,7 +447,7 @@ void MainWindowTest::residentWindowClosedAndReopened() {
     env.setUpWorkspace();
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
-    auto* show = window.findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
+    auto* show = window.page(MainWindow::PageSettings)->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
 
     // Hidden by its close box, the same window comes back.
     ResidentWindow* first = window.residentWindow();

@@ -322,10 +322,16 @@ void SettingsPageTest::mainWindowStartShowsTheSavedChoices() {
     options.useHotKey = false;
     MainWindow window(env.context, options);
     QVERIFY(window.startUp());
+    // Drawn at the start although the page itself waits until someone opens it.
     QVERIFY(attachedSheet().contains(QStringLiteral("皮肤_QQ2010")));
-    QCOMPARE(window.findChild<QComboBox*>(QStringLiteral("系统设置_组合框_皮肤"))->currentText(),
-             QStringLiteral("皮肤_QQ2010"));
+    QVERIFY(!window.findChild<QComboBox*>(QStringLiteral("系统设置_组合框_皮肤")));
+    window.navigation()->setCurrentIndex(MainWindow::PageSettings);
+    auto* box = window.findChild<QComboBox*>(QStringLiteral("系统设置_组合框_皮肤"));
+    QVERIFY(box && box->isVisible());
+    QCOMPARE(box->currentText(), QStringLiteral("皮肤_QQ2010"));
+    QCOMPARE(box->count(), 52);
     QVERIFY(window.findChild<QCheckBox*>(QStringLiteral("系统设置_选择框_开机启动"))->isChecked());
+    QVERIFY(attachedSheet().contains(QStringLiteral("皮肤_QQ2010")));
     window.exitProgram();
 }
 

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QPointer>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <functional>
+#include <type_traits>
+
+#include "frame/MainPage.h"
+#include "frame/ResidentPage.h"
+
+// A page that is built the first time anyone needs it: when its tab comes into view, or when code
+// asks for it by page(). Until then its tab holds only this empty frame. A start then pays for the
+// pages in view and no more: fewer widgets to make, style, lay out and tear down, and fewer
+// glyphs loaded from the large CJK fonts.
+//
+// The window talks to the frame as to the page. A page's start-up step runs when the page is built
+// (at once when it already is); the part of that step that cannot wait for the page (files kept up
+// to date, state another page reads) is `startUpUnbuilt`, which runs at the step itself when the
+// page is not built yet. Settings are saved only by a page that exists.
+template <class Page>
+class DeferredPage : public Page {
+    static_assert(std::is_base_of_v<MainPage, Page> || std::is_base_of_v<ResidentPage, Page>);
+
+public:
+    using Make = std::function<Page*(QWidget* parent)>;
+    using StartUpUnbuilt = std::function<void(QWidget* frame)>;
+
+    explicit DeferredPage(Make make, StartUpUnbuilt startUpUnbuilt = {}, QWidget* parent = nullptr)
+        : Page(parent), m_make(std::move(make)), m_startUpUnbuilt(std::move(startUpUnbuilt)) {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+
+    // The page, built now if it was not yet.
+    Page* page() {
+        if (m_page) return m_page;
+        m_page = m_make(this);
+        this->layout()->addWidget(m_page);
+        // Made while this frame is in view: shown with it now, not on a later turn of the loop.
+        if (this->isVisible()) m_page->show();
+        if constexpr (std::is_base_of_v<MainPage, Page>) {
+            QObject::connect(m_page, &MainPage::statusText, this, &MainPage::statusText);
+            QObject::connect(m_page, &MainPage::hideMainWindowRequested, this,
+                             &MainPage::hideMainWindowRequested);
+            QObject::connect(m_page, &MainPage::showRequested, this, &MainPage::showRequested);
+        } else {
+            QObject::connect(m_page, &ResidentPage::selectPageRequested, this,
+                             &ResidentPage::selectPageRequested);
+        }
+        if (m_startedUp) m_page->startUp();
+        return m_page;
+    }
+    // The page when it is built, else nullptr.
+    Page* builtPage() const { return m_page; }
+
+    void startUp() override {
+        m_startedUp = true;
+        if (m_page)
+            m_page->startUp();
+        else if (m_startUpUnbuilt)
+            m_startUpUnbuilt(this);
+    }
+    void pageShown() override { page()->pageShown(); }
+    void saveSettings() override {
+        if (m_page) m_page->saveSettings();
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override {
+        page();
+        Page::showEvent(event);
+    }
+
+    Make m_make;
+    StartUpUnbuilt m_startUpUnbuilt;
+    QPointer<Page> m_page;
+    bool m_startedUp = false;
+};
+
+using DeferredMainPage = DeferredPage<MainPage>;
+
+class DeferredResidentPage : public DeferredPage<ResidentPage> {
+public:
+    using DeferredPage<ResidentPage>::DeferredPage;
+
+    void pageLeft() override {
+        if (m_page) m_page->pageLeft();
+    }
+    // A page that must follow the clock while nobody looks at it is not deferred.
+    void tick() override {
+        if (m_page) m_page->tick();
+    }
+};
+
+// The page behind a tab: the deferred page built now, or the page itself.
+template <class Page>
+Page* builtPage(Page* tab) {
+    if (auto* deferred = dynamic_cast<DeferredPage<Page>*>(tab)) return deferred->page();
+    return tab;
+}
