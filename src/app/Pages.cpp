@@ -3,6 +3,7 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "appearance/SettingsPage.h"
 #include "appearance/Skins.h"
@@ -11,6 +12,8 @@
 #include "frame/AppContext.h"
 #include "frame/DeferredPage.h"
 #include "lessons/LessonsPage.h"
+#include "lessons/Outline.h"
+#include "frame/MainState.h"
 #include "mytools/ToolsPage.h"
 #include "resident/MemoPage.h"
 #include "resident/OvertimePage.h"
@@ -25,10 +28,35 @@ MainPage* makeToolsPage(AppContext& context, MainState& state, QWidget* parent) 
     return new ToolsPage(context, state, parent);
 }
 MainPage* makeClassPage(AppContext& context, MainState& state, QWidget* parent) {
-    return new ClassPage(context, state, parent);
+    auto* frame = new DeferredMainPage(
+        [&context, &state](QWidget* f) { return new ClassPage(context, state, f); },
+        {.startUp = [&context, &state](QWidget*) { ClassPage::startUpWithoutPage(context, state); }},
+        parent);
+    // Leave entered in the resident window before anyone opened the page: it is made and shows
+    // the leave list. (A page made earlier follows the signal itself.)
+    QObject::connect(&state, &MainState::leaveEntered, frame, [frame] {
+        if (!frame->builtPage()) static_cast<ClassPage*>(frame->page())->showEnteredLeave();
+    });
+    return frame;
 }
 MainPage* makeLessonsPage(AppContext& context, MainState& state, QWidget* parent) {
-    return new LessonsPage(context, state, parent);
+    // The outline is read at the start all the same: it makes the missing book and chapter
+    // folders, and the book names are program-wide state. A page never opened leaves at the end
+    // the selection it would have shown.
+    auto shown = std::make_shared<startup::OutlineSelection>();
+    return new DeferredMainPage(
+        [&context, &state](QWidget* f) { return new LessonsPage(context, state, f); },
+        {.startUp =
+             [&context, &state, shown](QWidget*) {
+                 lessons::Outline outline(context.workspace);
+                 outline.load();
+                 state.bookNames = outline.bookNames();
+                 *shown = lessons::startSelection(
+                     outline, startup::readOutlineSelection(context.workspace));
+             },
+         .saveSettings =
+             [&context, shown] { startup::writeOutlineSelection(context.workspace, *shown); }},
+        parent);
 }
 MainPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* parent,
                            std::function<void(SettingsPage*)> built) {
@@ -43,7 +71,8 @@ MainPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* paren
     };
     // The skin is drawn at its step of the start whether or not anyone opens the page.
     return new DeferredMainPage(
-        std::move(make), [&context](QWidget*) { skins::applySaved(context.workspace); }, parent);
+        std::move(make), {.startUp = [&context](QWidget*) { skins::applySaved(context.workspace); }},
+        parent);
 }
 
 ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state, QWidget* parent) {
@@ -57,9 +86,10 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
             // the start even while the page waits to be built.
             return new DeferredResidentPage(
                 [&context, &state](QWidget* frame) { return new LeavePage(context, state, frame); },
-                [&context, &state](QWidget* frame) {
-                    LeavePage::prepareWindowAndWorkbook(context, state, frame->window());
-                },
+                {.startUp =
+                     [&context, &state](QWidget* frame) {
+                         LeavePage::prepareWindowAndWorkbook(context, state, frame->window());
+                     }},
                 parent);
         case ResidentWindow::Overtime:
             return new DeferredResidentPage(

@@ -142,14 +142,30 @@ void ClassPage::startUp() {
     const SemesterOffer offer = rosterSemesters(m_ctx.clock.now().date());
     m_semesters->clear();
     m_semesters->addItems(offer.labels);
-    m_semesters->setCurrentIndex(offer.selected);
+    // The start-up semester is fixed for the run, also for a page made days after the start.
+    const qsizetype atStart = offer.labels.indexOf(m_state.startupSemester);
+    m_semesters->setCurrentIndex(atStart >= 0 ? int(atStart) : offer.selected);
 
-    const QString startup = offer.selectedLabel();
+    const QString startup = m_semesters->currentText();
     m_state.startupSemester = startup;
     m_state.currentFolder = semesterFolder(m_ctx.workspace, startup);
     showRoster();
 
     m_leave->startUp();
+}
+
+void ClassPage::startUpWithoutPage(AppContext& ctx, MainState& state) {
+    // What startUp() leaves in the state through the boxes, the roster and the leave list.
+    const QDate today = ctx.clock.now().date();
+    const QString startup = rosterSemesters(today).selectedLabel();
+    state.startupSemester = startup;
+    state.rosterSemester = startup;
+    state.currentFolder = semesterFolder(ctx.workspace, startup);
+    const QString table = ctx.workspace.rosterTable(startup);
+    const auto read = load(table);
+    if (!read) reportUnreadable(ctx.prompter, table);
+    state.currentSemesterNames = names(read.value_or(QList<Record>{}));
+    state.leaveSemester = leaveSemesters(today).selectedLabel();
 }
 
 void ClassPage::showEnteredLeave() {
@@ -221,8 +237,12 @@ void ClassPage::selectSemester() {
 }
 
 void ClassPage::reportUnreadable(const QString& table) {
-    m_ctx.prompter.message(Table::unreadableMessage(table), QStringLiteral("提示"),
-                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    reportUnreadable(m_ctx.prompter, table);
+}
+
+void ClassPage::reportUnreadable(Prompter& prompter, const QString& table) {
+    prompter.message(Table::unreadableMessage(table), QStringLiteral("提示"),
+                     Prompter::Buttons::Ok, Prompter::Icon::Warning);
 }
 
 int ClassPage::selectedRow() const {

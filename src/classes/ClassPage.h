@@ -3,6 +3,7 @@
 #include "frame/MainPage.h"
 
 class LeaveList;
+class Prompter;
 class QComboBox;
 class QMenu;
 class QPushButton;
@@ -35,6 +36,12 @@ public:
     // The "请假管理" tab: the leave register's list.
     LeaveList* leaveList() const { return m_leave; }
 
+    // The start-up step while the page is not made yet: the state the other pages read (the
+    // start-up, roster and leave semesters, the current-semester names), from the same tables.
+    static void startUpWithoutPage(AppContext& ctx, MainState& state);
+    // Leave was entered: the main window shows this page with the leave list.
+    void showEnteredLeave();
+
 signals:
     // The roster changed; the leave page of the resident window offers the current names again.
     void rosterChanged();
@@ -43,8 +50,8 @@ private:
     // The roster table is there but could not be read: the list stays empty and nothing is
     // written to the table.
     void reportUnreadable(const QString& table);
+    static void reportUnreadable(Prompter& prompter, const QString& table);
     QWidget* buildRosterTab();
-    void showEnteredLeave();
     void setRosterColumns();
     void fillList(const QList<QStringList>& rows);
     // Widens the roster's columns to their titles and values (never below the set widths).

@@ -70,9 +70,12 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
 void LeaveList::startUp() {
     // The start-up repair has made the offered semesters' folders and the selected one's table.
     const SemesterOffer offer = leaveSemesters(m_ctx.clock.now().date());
+    // A list made after the start keeps the semester the start chose (filling the box changes
+    // the state).
+    const qsizetype atStart = offer.labels.indexOf(m_state.leaveSemester);
     m_semesters->clear();
     m_semesters->addItems(offer.labels);
-    m_semesters->setCurrentIndex(offer.selected);
+    m_semesters->setCurrentIndex(atStart >= 0 ? int(atStart) : offer.selected);
     m_state.leaveSemester = m_semesters->currentText();
 }
 

@@ -15,19 +15,23 @@
 // glyphs loaded from the large CJK fonts.
 //
 // The window talks to the frame as to the page. A page's start-up step runs when the page is built
-// (at once when it already is); the part of that step that cannot wait for the page (files kept up
-// to date, state another page reads) is `startUpUnbuilt`, which runs at the step itself when the
-// page is not built yet. Settings are saved only by a page that exists.
+// (at once when it already is). What cannot wait for the page is given as Unbuilt: the part of
+// the start-up step that keeps files up to date or sets state another page reads, run at the step
+// itself while the page is not built; and what the end of the program writes for a page that was
+// never built.
 template <class Page>
 class DeferredPage : public Page {
     static_assert(std::is_base_of_v<MainPage, Page> || std::is_base_of_v<ResidentPage, Page>);
 
 public:
     using Make = std::function<Page*(QWidget* parent)>;
-    using StartUpUnbuilt = std::function<void(QWidget* frame)>;
+    struct Unbuilt {
+        std::function<void(QWidget* frame)> startUp;
+        std::function<void()> saveSettings;
+    };
 
-    explicit DeferredPage(Make make, StartUpUnbuilt startUpUnbuilt = {}, QWidget* parent = nullptr)
-        : Page(parent), m_make(std::move(make)), m_startUpUnbuilt(std::move(startUpUnbuilt)) {
+    DeferredPage(Make make, Unbuilt unbuilt, QWidget* parent)
+        : Page(parent), m_make(std::move(make)), m_unbuilt(std::move(unbuilt)) {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(0, 0, 0, 0);
     }
@@ -58,12 +62,15 @@ public:
         m_startedUp = true;
         if (m_page)
             m_page->startUp();
-        else if (m_startUpUnbuilt)
-            m_startUpUnbuilt(this);
+        else if (m_unbuilt.startUp)
+            m_unbuilt.startUp(this);
     }
     void pageShown() override { page()->pageShown(); }
     void saveSettings() override {
-        if (m_page) m_page->saveSettings();
+        if (m_page)
+            m_page->saveSettings();
+        else if (m_startedUp && m_unbuilt.saveSettings)
+            m_unbuilt.saveSettings();
     }
 
 protected:
@@ -73,7 +80,7 @@ protected:
     }
 
     Make m_make;
-    StartUpUnbuilt m_startUpUnbuilt;
+    Unbuilt m_unbuilt;
     QPointer<Page> m_page;
     bool m_startedUp = false;
 };

@@ -352,16 +352,13 @@ void LessonsPage::startUp() {
     for (const lessons::Book& book : m_outline.books()) addBookGroup(book);
     m_state.bookNames = m_outline.bookNames();
 
-    // A saved index that lies outside the outline (entries removed by hand) selects nothing.
-    m_book = saved.book >= 0 && saved.book < m_outline.bookCount() ? saved.book : -1;
-    m_chapter = m_book >= 0 && saved.chapter >= 0 && saved.chapter < m_outline.chapterCount(m_book)
-                    ? saved.chapter
-                    : -1;
+    const startup::OutlineSelection shown = lessons::startSelection(m_outline, saved);
+    m_book = shown.book;
+    m_chapter = shown.chapter;
     fillSections();
     {
         const QSignalBlocker block(m_sections);
-        m_sections->setCurrentIndex(
-            saved.section >= 0 && saved.section < m_sections->count() ? saved.section : -1);
+        m_sections->setCurrentIndex(shown.section);
     }
     showSelection();
     clearFiles();

@@ -507,4 +507,16 @@ Result Outline::deleteSection(int book, int chapter, const QString& section,
     return Result::Done;
 }
 
+startup::OutlineSelection startSelection(const Outline& outline,
+                                         const startup::OutlineSelection& saved) {
+    startup::OutlineSelection shown;
+    if (saved.book < 0 || saved.book >= outline.bookCount()) return shown;
+    shown.book = saved.book;
+    if (saved.chapter < 0 || saved.chapter >= outline.chapterCount(shown.book)) return shown;
+    shown.chapter = saved.chapter;
+    if (saved.section >= 0 && saved.section < outline.sections(shown.book, shown.chapter).size())
+        shown.section = saved.section;
+    return shown;
+}
+
 }  // namespace lessons

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "lessons/LessonFs.h"
+#include "workspace/StartupRepair.h"
 
 class Workspace;
 
@@ -102,5 +103,10 @@ private:
     QList<Book> m_books;
     lessonfs::RenameFn m_rename = lessonfs::renameEntry;
 };
+
+// The selection saved at the last exit as a start shows it: an index that lies outside the outline
+// (entries removed by hand) selects nothing.
+startup::OutlineSelection startSelection(const Outline& outline,
+                                         const startup::OutlineSelection& saved);
 
 }  // namespace lessons

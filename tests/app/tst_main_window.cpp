@@ -304,12 +304,16 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
     ResidentWindow* resident = window.residentWindow();
-    for (const char* name : {"系统设置_组合框_皮肤", "常驻窗口_加班_组合框_加班类型",
+    for (const char* name : {"班级管理_花名册_组合框_学期", "备课管理_组合框_节",
+                             "系统设置_组合框_皮肤", "常驻窗口_加班_组合框_加班类型",
                              "常驻窗口_请假_组合框_请假事由", "常驻窗口_密码箱_超级列表框_账号密码"}) {
         QVERIFY2(!window.findChild<QWidget*>(QString::fromUtf8(name)), name);
         QVERIFY2(!resident->findChild<QWidget*>(QString::fromUtf8(name)), name);
     }
-    // The leave page's part: its window above the main window, the semester's leave workbook.
+    // The class and outline pages' part: the semesters and the book names. The leave page's
+    // part: its window above the main window, the semester's leave workbook.
+    QVERIFY(!window.state().startupSemester.isEmpty());
+    QCOMPARE(window.state().rosterSemester, window.state().startupSemester);
     QVERIFY(windowlayer::isAlwaysOnTop(resident));
     QVERIFY(!window.state().leaveSemester.isEmpty());
     QVERIFY(QFileInfo::exists(leave::workbookPath(env.workspace, window.state().leaveSemester)));
@@ -322,6 +326,12 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
     auto* reason = resident->findChild<QComboBox*>(QStringLiteral("常驻窗口_请假_组合框_请假事由"));
     QVERIFY(reason && reason->isVisible());
     QCOMPARE(reason->currentIndex(), 2);
+    window.navigation()->setCurrentIndex(MainWindow::PageClass);
+    auto* semesters = window.findChild<QComboBox*>(QStringLiteral("班级管理_花名册_组合框_学期"));
+    QVERIFY(semesters && semesters->isVisible());
+    QCOMPARE(semesters->currentText(), window.state().startupSemester);
+    QCOMPARE(window.state().currentFolder,
+             env.workspace.classArea() + QStringLiteral("/花名册/") + semesters->currentText());
     window.navigation()->setCurrentIndex(MainWindow::PageSettings);
     auto* skins = window.findChild<QComboBox*>(QStringLiteral("系统设置_组合框_皮肤"));
     QVERIFY(skins && skins->isVisible());
@@ -738,7 +748,8 @@ void MainWindowTest::startUpSemesterFollowsTheClock() {
     QVERIFY(Table::open(env.workspace.leaveTable(semester)));
     // The leave tab's box offers its semesters with the table's semester selected.
     QFETCH(QStringList, leaveSemesters);
-    auto* leaveBox = window.findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期"));
+    auto* leaveBox = window.page(MainWindow::PageClass)
+                         ->findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期"));
     QVERIFY(leaveBox);
     QStringList offered;
     for (int i = 0; i < leaveBox->count(); ++i) offered << leaveBox->itemText(i);

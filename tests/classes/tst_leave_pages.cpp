@@ -158,6 +158,7 @@ private slots:
     void lockedWorkbookStopsTheReturn();
     void exportWritesTheListAsShown();
     void throughTheWindows();
+    void leaveEnteredBeforeTheClassPageWasOpened();
 };
 
 void LeavePagesTest::refreshOffersTheRosterAndPresetsTheBoxes() {
@@ -465,6 +466,42 @@ void LeavePagesTest::throughTheWindows() {
     QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
     QVERIFY(window.isVisible());
     QCOMPARE(window.navigation()->currentIndex(), int(MainWindow::PageClass));
+    QCOMPARE(classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
+             classPage->leaveList());
+    QCOMPARE(texts(classPage->leaveList()->list(), 1), QStringList{QStringLiteral("李四")});
+}
+
+void LeavePagesTest::leaveEnteredBeforeTheClassPageWasOpened() {
+    // The class page waits to be shown; the names it would have read reach the leave page all
+    // the same, and entered leave makes the page and shows its leave list.
+    TestContext env;
+    QVERIFY(setup::firstRunSetUp(env.workspace, env.tw.workDir()).ok);
+    env.workspace.loadAreas();
+    QVERIFY(roster::replaceRoster(env.workspace.rosterTable(kNow),
+                                  rosterOf({QStringLiteral("张三"), QStringLiteral("李四")})));
+    MainWindow::Options options;
+    options.trayAvailable = true;
+    options.useHotKey = false;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    window.hide();
+    QVERIFY(!window.findChild<ClassPage*>());
+
+    auto* page = qobject_cast<LeavePage*>(window.residentWindow()->page(ResidentWindow::Leave));
+    QVERIFY(page);
+    auto* students =
+        page->findChild<QTreeWidget*>(QStringLiteral("常驻窗口_请假_超级列表框_学生列表"));
+    QCOMPARE(texts(students, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
+    students->setCurrentItem(students->topLevelItem(1));
+    page->chooseStudent();
+    page->findChild<QLineEdit*>(QStringLiteral("常驻窗口_请假_编辑框_结束时"))
+        ->setText(QStringLiteral("23"));
+    page->enterLeave();
+    QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.navigation()->currentIndex(), int(MainWindow::PageClass));
+    auto* classPage = window.findChild<ClassPage*>();
+    QVERIFY(classPage && classPage->isVisible());
     QCOMPARE(classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
              classPage->leaveList());
     QCOMPARE(texts(classPage->leaveList()->list(), 1), QStringList{QStringLiteral("李四")});
