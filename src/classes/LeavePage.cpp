@@ -21,6 +21,7 @@
 #include "classes/LeaveTable.h"
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
+#include "frame/PlainHeader.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
@@ -31,6 +32,7 @@ namespace {
 
 QTreeWidget* makeNameList(QWidget* parent, const QString& name) {
     auto* list = new QTreeWidget(parent);
+    list->setHeader(new PlainHeader(list));
     list->setObjectName(name);
     list->setColumnCount(1);
     list->setHeaderHidden(true);

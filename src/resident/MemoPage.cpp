@@ -19,6 +19,7 @@
 #include <functional>
 
 #include "frame/AppContext.h"
+#include "frame/PlainHeader.h"
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -148,6 +149,7 @@ MemoPage::MemoPage(AppContext& ctx, QWidget* parent) : ResidentPage(parent), m_c
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("常驻窗口_备忘_超级列表框_备忘列表"));
+    m_list->setHeader(new PlainHeader(m_list));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setAllColumnsShowFocus(true);

@@ -15,6 +15,7 @@
 #include "base/GbkText.h"
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
+#include "frame/PlainHeader.h"
 #include "platform/Prompter.h"
 #include "store/FieldFit.h"
 #include "vault/BusyCursor.h"
@@ -84,6 +85,7 @@ VaultPage::VaultPage(AppContext& context, QWidget* parent)
     m_modify = button(QStringLiteral("修改"), "常驻窗口_密码箱_超级按钮_修改账号密码", m_content);
     m_show = button(QStringLiteral("显示密码"), "常驻窗口_密码箱_超级按钮_显示密码", m_content);
     m_list = new QTreeWidget(m_content);
+    m_list->setHeader(new PlainHeader(m_list));
     m_list->setObjectName(QStringLiteral("常驻窗口_密码箱_超级列表框_账号密码"));
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
