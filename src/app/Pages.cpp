@@ -80,7 +80,8 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
         case ResidentWindow::Timetable:
             return new TimetablePage(context, parent);
         case ResidentWindow::Memo:
-            return new MemoPage(context, parent);
+            // Its reminders keep time from the start; its controls wait to be shown.
+            return new MemoPage(context, parent, MemoPage::Controls::WhenShown);
         case ResidentWindow::Leave:
             // The window goes above the main window and the semester's leave workbook is copied at
             // the start even while the page waits to be built.

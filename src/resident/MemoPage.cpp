@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
+#include <utility>
 #include <QVBoxLayout>
 #include <functional>
 
@@ -116,7 +117,33 @@ private:
 
 }  // namespace
 
-MemoPage::MemoPage(AppContext& ctx, QWidget* parent) : ResidentPage(parent), m_ctx(ctx) {
+MemoPage::MemoPage(AppContext& ctx, QWidget* parent, Controls controls)
+    : ResidentPage(parent), m_ctx(ctx) {
+    if (controls == Controls::Now) makeControls();
+}
+
+void MemoPage::setVisible(bool visible) {
+    // Made before the page becomes visible, so that they are shown with it.
+    if (visible) ensureControls();
+    ResidentPage::setVisible(visible);
+}
+
+void MemoPage::showEvent(QShowEvent* event) {
+    // Shown without setVisible (with its window): the controls made now are shown at once.
+    if (ensureControls())
+        for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (!child->isWindow()) child->show();
+    ResidentPage::showEvent(event);
+}
+
+bool MemoPage::ensureControls() {
+    if (m_list) return false;
+    makeControls();
+    if (m_listToShow) fillList(*std::exchange(m_listToShow, std::nullopt));
+    return true;
+}
+
+void MemoPage::makeControls() {
     m_subject = new QComboBox(this);
     m_subject->setObjectName(QStringLiteral("常驻窗口_备忘_组合框_主题"));
     m_subject->setEditable(true);
@@ -214,11 +241,12 @@ void MemoPage::startUp() {
 }
 
 void MemoPage::pageShown() {
+    ensureControls();
     putCurrentTime();
 }
 
 bool MemoPage::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease &&
+    if (m_list && watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
         load_memo();
     return ResidentPage::eventFilter(watched, event);
@@ -240,6 +268,10 @@ void MemoPage::clearEditor() {
 // ---- list ----
 
 void MemoPage::fillList(const QList<Record>& memos) {
+    if (!m_list) {
+        m_listToShow = memos;
+        return;
+    }
     m_list->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(memos.size());
@@ -389,6 +421,7 @@ std::optional<Record> MemoPage::editorRecord() {
 }
 
 void MemoPage::add_memo() {
+    ensureControls();
     if (m_subject->currentText().isEmpty()) {
         m_ctx.prompter.message(kNoSubject);
         return;
@@ -410,6 +443,7 @@ void MemoPage::add_memo() {
 }
 
 void MemoPage::load_memo() {
+    ensureControls();
     m_selectedMemo = selectedRow();
     if (m_selectedMemo < 0) {
         m_ctx.prompter.message(kNothingToModify);
@@ -428,6 +462,7 @@ void MemoPage::load_memo() {
 }
 
 void MemoPage::modify_memo() {
+    ensureControls();
     if (m_selectedMemo < 0) {
         m_ctx.prompter.message(kNothingToModify);
         return;
@@ -466,6 +501,7 @@ void MemoPage::modify_memo() {
 }
 
 void MemoPage::delete_memo() {
+    ensureControls();
     const int row = selectedRow();
     if (row < 0) {
         m_ctx.prompter.message(kNothingToDelete);

@@ -19,7 +19,12 @@ class QTreeWidget;
 class MemoPage : public ResidentPage {
     Q_OBJECT
 public:
-    explicit MemoPage(AppContext& ctx, QWidget* parent = nullptr);
+    // The reminders run from the start whether or not anyone looks at the page; its controls can
+    // wait until the page is first shown (the list is filled then with what the last pass found).
+    enum class Controls { Now, WhenShown };
+    explicit MemoPage(AppContext& ctx, QWidget* parent = nullptr, Controls controls = Controls::Now);
+
+    void setVisible(bool visible) override;
 
     // The window's creation: the list, then a maintenance pass.
     void startUp() override;
@@ -45,6 +50,10 @@ signals:
 
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void makeControls();
+    // Makes the controls when they are still to be made; true when they were made just now.
+    bool ensureControls();
     QString tablePath() const;
     void putCurrentTime();
     void clearEditor();
@@ -65,6 +74,7 @@ private:
     QPushButton* m_delete = nullptr;
     QPushButton* m_openLog = nullptr;
     QTreeWidget* m_list = nullptr;
+    std::optional<QList<Record>> m_listToShow;  // filled by a pass before the controls were made
 
     int m_nextDue = -1;       // next_due
     Record m_nextDueMemo;     // next_due_memo

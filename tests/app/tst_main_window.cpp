@@ -306,7 +306,8 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
     ResidentWindow* resident = window.residentWindow();
     for (const char* name : {"班级管理_花名册_组合框_学期", "备课管理_组合框_节",
                              "系统设置_组合框_皮肤", "常驻窗口_加班_组合框_加班类型",
-                             "常驻窗口_请假_组合框_请假事由", "常驻窗口_密码箱_超级列表框_账号密码"}) {
+                             "常驻窗口_请假_组合框_请假事由", "常驻窗口_密码箱_超级列表框_账号密码",
+                             "常驻窗口_备忘_超级列表框_备忘列表"}) {
         QVERIFY2(!window.findChild<QWidget*>(QString::fromUtf8(name)), name);
         QVERIFY2(!resident->findChild<QWidget*>(QString::fromUtf8(name)), name);
     }
@@ -318,6 +319,9 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
     QVERIFY(!window.state().leaveSemester.isEmpty());
     QVERIFY(QFileInfo::exists(leave::workbookPath(env.workspace, window.state().leaveSemester)));
 
+    resident->tabs()->setCurrentIndex(ResidentWindow::Memo);
+    auto* memos = resident->findChild<QWidget*>(QStringLiteral("常驻窗口_备忘_超级列表框_备忘列表"));
+    QVERIFY(memos && memos->isVisible());
     resident->tabs()->setCurrentIndex(ResidentWindow::Overtime);
     auto* kind = resident->findChild<QComboBox*>(QStringLiteral("常驻窗口_加班_组合框_加班类型"));
     QVERIFY(kind && kind->isVisible());

@@ -91,6 +91,7 @@ private slots:
     void remindsOnceAtTheFirstPointAhead_data();
     void remindsOnceAtTheFirstPointAhead();
     void lateTickStillRemindsOnce();
+    void remindsBeforeItsControlsAreMade();
     void equalTimesFollowOneAnother();
     void newDayBringsItsMemos();
     void idleTickLeavesTheFilesAlone();
@@ -255,6 +256,31 @@ void MemoPageTest::lateTickStillRemindsOnce() {
     env.page->tick();
     QCOMPARE(reminders.count(), 2);
     QVERIFY(env.subjects().isEmpty());
+}
+
+void MemoPageTest::remindsBeforeItsControlsAreMade() {
+    // The window's memo page makes its controls when first shown; its reminders run from the
+    // start, and the list shown later is the one the last pass left.
+    Env env;
+    env.clock.set(today(8, 0));
+    env.store({memoOf(QStringLiteral("考务会"), kToday, "9", "10"),
+               memoOf(QStringLiteral("家长会"), kToday.addDays(1), "9", "0")});
+    env.page = std::make_unique<MemoPage>(env.context, nullptr, MemoPage::Controls::WhenShown);
+    env.page->startUp();
+    QVERIFY(!env.list());
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    env.clock.set(today(9, 0));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 1);
+    qobject_cast<QWidget*>(reminders.first().first().value<QWidget*>())->close();
+    QVERIFY(!env.list());
+    QCOMPARE(env.log().count(QStringLiteral("正常提醒")), 1);
+
+    env.page->show();
+    QVERIFY(env.list() && env.list()->isVisible());
+    QCOMPARE(env.subjects(), QStringList{"家长会"});
+    env.page->pageShown();
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_时")->text(), QStringLiteral("9"));
 }
 
 void MemoPageTest::equalTimesFollowOneAnother() {
