@@ -41,8 +41,13 @@ public:
         if (m_page) return m_page;
         m_page = m_make(this);
         this->layout()->addWidget(m_page);
-        // Made while this frame is in view: shown with it now, not on a later turn of the loop.
-        if (this->isVisible()) m_page->show();
+        // Made while this frame is in view: shown and laid out with it now, not on a later turn of
+        // the loop, so that the first paint already has it whole.
+        if (this->isVisible()) {
+            m_page->show();
+            this->layout()->activate();
+            if (QLayout* inner = m_page->layout()) inner->activate();
+        }
         if constexpr (std::is_base_of_v<MainPage, Page>) {
             QObject::connect(m_page, &MainPage::statusText, this, &MainPage::statusText);
             QObject::connect(m_page, &MainPage::hideMainWindowRequested, this,
