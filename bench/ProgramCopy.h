@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -31,13 +32,19 @@ public:
         // For looking into a start by hand (a profiler, strace): the copy stays and says where.
         if (qEnvironmentVariableIsSet("ZEVRIN_BENCH_KEEP_COPY")) {
             m_dir.setAutoRemove(false);
-            qInfo("program copy kept in %s", qPrintable(m_dir.path()));
+            m_runtime.setAutoRemove(false);
+            qInfo("program copy kept in %s (runtime folder %s)", qPrintable(m_dir.path()),
+                  qPrintable(runtimeDir()));
         }
     }
 
     bool ok() const { return m_ok; }
     QString programDir() const { return m_dir.path() + QStringLiteral("/program"); }
-    QString runtimeDir() const { return m_dir.path() + QStringLiteral("/runtime"); }
+    // On a desktop the runtime folder is a memory file system; so is the copy's where the machine
+    // has one, or every start would be timed with the disk writes of its lock file.
+    QString runtimeDir() const {
+        return m_runtime.isValid() ? m_runtime.path() : m_dir.path() + QStringLiteral("/runtime");
+    }
     QString executable() const { return programDir() + QStringLiteral("/Zevrin2.1"); }
 
     // Starts the copy; with quitAfterStartUp it ends by itself once its windows are shown.
@@ -96,6 +103,14 @@ private:
                               QStringLiteral("启动课表"), QStringLiteral("高一(3)班"));
     }
 
+    static QString memoryFolder() {
+        const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+        if (!runtime.isEmpty() && QFileInfo(runtime).isWritable()) return runtime;
+        return QFileInfo(QStringLiteral("/dev/shm")).isWritable() ? QStringLiteral("/dev/shm")
+                                                                  : QDir::tempPath();
+    }
+
     QTemporaryDir m_dir;
+    QTemporaryDir m_runtime{memoryFolder() + QStringLiteral("/zevrin-bench-XXXXXX")};
     bool m_ok = false;
 };

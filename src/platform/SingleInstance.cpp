@@ -3,18 +3,24 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <memory>
 
 #ifdef Q_OS_WIN
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <windows.h>
 #else
+#include <QSocketNotifier>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
@@ -43,6 +49,21 @@ bool isPrivateFolder(const QString& path) {
 QString ownPrivateFolder(const QString& path) {
     ::mkdir(QFile::encodeName(path).constData(), 0700);
     return isPrivateFolder(path) ? path : QString();
+}
+
+// The socket address of `path`; false when the path does not fit one.
+bool socketAddress(const QString& path, sockaddr_un& address) {
+    const QByteArray name = QFile::encodeName(path);
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (name.isEmpty() || size_t(name.size()) >= sizeof address.sun_path) return false;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return true;
+}
+
+void setNonBlockingCloseOnExec(int fd) {
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
 }
 #endif
 
@@ -90,7 +111,15 @@ SingleInstance::SingleInstance(QString key, QString folder, QObject* parent)
       m_key(std::move(key)),
       m_folder(folder.isEmpty() ? privateFolder() : std::move(folder)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+#ifndef Q_OS_WIN
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        // The socket file goes with the instance that made it; the next start makes its own.
+        QFile::remove(serverName());
+    }
+#endif
+}
 
 QString SingleInstance::defaultKey() {
     const QByteArray user =
@@ -136,10 +165,12 @@ bool SingleInstance::claim() {
     return true;
 }
 
+#ifdef Q_OS_WIN
+
 void SingleInstance::listen() {
     m_server = new QLocalServer(this);
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    // We hold the lock, so a socket of this name is a leftover of a crashed instance.
+    // We hold the lock, so a pipe of this name is a leftover of a crashed instance.
     QLocalServer::removeServer(serverName());
     m_server->listen(serverName());
     connect(m_server, &QLocalServer::newConnection, this, [this] {
@@ -158,17 +189,13 @@ void SingleInstance::listen() {
 }
 
 bool SingleInstance::tellRunningInstance() {
-#ifdef Q_OS_WIN
     // The running instance may take the foreground only when the starting one allows it.
     AllowSetForegroundWindow(ASFW_ANY);
-#endif
     // The running instance may be between taking the lock and listening; give it a moment.
     for (int attempt = 0; attempt < 10; ++attempt) {
         QLocalSocket socket;
         socket.connectToServer(serverName());
         if (socket.waitForConnected(200)) {
-            // Only an instance of this user may be told anything, or tell this start to end.
-            if (!peerIsSameUser(socket.socketDescriptor())) return false;
             socket.write(kActivate);
             socket.waitForBytesWritten(500);
             socket.disconnectFromServer();
@@ -179,3 +206,90 @@ bool SingleInstance::tellRunningInstance() {
     }
     return false;
 }
+
+#else
+
+void SingleInstance::listen() {
+    sockaddr_un address;
+    if (!socketAddress(serverName(), address)) return;  // unguarded rather than not running
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return;
+    setNonBlockingCloseOnExec(fd);
+    // We hold the lock, so a socket of this name is a leftover of a crashed instance. The folder
+    // is private to this user (privateFolder()), so the socket needs no permissions of its own.
+    ::unlink(address.sun_path);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, 8) != 0) {
+        ::close(fd);
+        return;
+    }
+    m_listener = fd;
+    m_listenerNotifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_listenerNotifier, &QSocketNotifier::activated, this,
+            &SingleInstance::acceptConnections);
+}
+
+void SingleInstance::acceptConnections() {
+    for (;;) {
+        const int client = ::accept(m_listener, nullptr, nullptr);
+        if (client < 0) {
+            if (errno == EINTR) continue;
+            return;  // EAGAIN: none waiting
+        }
+        setNonBlockingCloseOnExec(client);
+        if (!peerIsSameUser(client)) {
+            ::close(client);
+            continue;
+        }
+        // The knocking start writes one short line and hangs up.
+        auto* notifier = new QSocketNotifier(qintptr(client), QSocketNotifier::Read, this);
+        auto received = std::make_shared<QByteArray>();
+        connect(notifier, &QSocketNotifier::activated, this, [this, notifier, client, received] {
+            char buffer[256];
+            for (;;) {
+                const ssize_t n = ::read(client, buffer, sizeof buffer);
+                if (n > 0) {
+                    // A peer that talks on and on is not one of ours.
+                    if (received->size() < 4096) received->append(buffer, n);
+                    continue;
+                }
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                    if (!received->contains(kActivate)) return;  // wait for the rest
+                }
+                break;  // the line is whole, the peer hung up, or reading failed
+            }
+            notifier->setEnabled(false);
+            ::close(client);
+            notifier->deleteLater();
+            if (received->contains(kActivate.trimmed())) emit activationRequested();
+        });
+    }
+}
+
+bool SingleInstance::tellRunningInstance() {
+    sockaddr_un address;
+    if (!socketAddress(serverName(), address)) return false;
+    // The running instance may be between taking the lock and listening; give it a moment.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (fd < 0) return false;
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            // Only an instance of this user may be told anything, or tell this start to end.
+            bool told = false;
+            if (peerIsSameUser(fd)) {
+                const ssize_t n = ::send(fd, kActivate.constData(), size_t(kActivate.size()),
+                                         MSG_NOSIGNAL);
+                told = n == kActivate.size();
+            }
+            ::close(fd);
+            return told;
+        }
+        ::close(fd);
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+#endif

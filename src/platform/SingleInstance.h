@@ -6,6 +6,7 @@
 
 class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 // Only one instance per user runs. The first one holds a lock file and listens on a local socket,
 // both in a folder only its user can reach, and it answers only its own user; a second start finds
@@ -42,9 +43,19 @@ signals:
 private:
     void listen();
     bool tellRunningInstance();
+#ifndef Q_OS_WIN
+    void acceptConnections();
+#endif
 
     QString m_key;
     QString m_folder;
     std::unique_ptr<QLockFile> m_lock;
+#ifdef Q_OS_WIN
     QLocalServer* m_server = nullptr;
+#else
+    // A plain Unix socket: Qt's local server would bring Qt Network and its libraries into every
+    // start for one message.
+    int m_listener = -1;
+    QSocketNotifier* m_listenerNotifier = nullptr;
+#endif
 };
