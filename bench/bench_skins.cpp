@@ -6,13 +6,13 @@
 #include <QApplication>
 #include <QTabWidget>
 
+#include "BenchSeams.h"
 #include "ProgramCopy.h"
 #include "app/MainWindow.h"
 #include "appearance/BuiltinSkins.h"
 #include "appearance/SkinEngine.h"
 #include "frame/AppContext.h"
 #include "platform/Clock.h"
-#include "platform/QtPrompter.h"
 #include "platform/QtShell.h"
 #include "resident/ResidentWindow.h"
 #include "workbook/WorkbookQueue.h"
@@ -24,7 +24,8 @@ static void skin_apply_ms(benchmark::State& state) {
         return;
     }
     Workspace workspace(program.programDir());
-    QtPrompter prompter;
+    // Silent: the vault page asks for its password when shown, and nobody answers here.
+    SilentPrompter prompter;
     SystemClock clock;
     QtShell shell;
     WorkbookQueue workbooks;
@@ -38,9 +39,16 @@ static void skin_apply_ms(benchmark::State& state) {
         return;
     }
     // Every page shown once, so each has been laid out and drawn as a user would have it.
+    // Pages are made when first shown, so this also makes them all.
     for (int i = MainWindow::PageCount - 1; i >= 0; --i) {
         window.navigation()->setCurrentIndex(i);
         QApplication::processEvents();
+    }
+    if (ResidentWindow* resident = window.residentWindow()) {
+        for (int i = ResidentWindow::PageCount - 1; i >= 0; --i) {
+            resident->tabs()->setCurrentIndex(i);
+            QApplication::processEvents();
+        }
     }
     const QByteArray skins[2] = {builtinskins::data(QStringLiteral("皮肤_MAC")),
                                  builtinskins::data(QStringLiteral("皮肤_中国风"))};
