@@ -141,6 +141,26 @@ struct Pages : TestContext {
     QString returned(int row) const { return texts(leaveList(), 6).value(row); }
 };
 
+// A finished workspace whose start-up roster holds 张三 and 李四, and the program's windows
+// started on it, the main window in the tray.
+struct Windows : TestContext {
+    std::unique_ptr<MainWindow> window;
+    bool start() {
+        if (!setup::firstRunSetUp(workspace, tw.workDir()).ok) return false;
+        workspace.loadAreas();
+        if (!roster::replaceRoster(workspace.rosterTable(kNow),
+                                   rosterOf({QStringLiteral("张三"), QStringLiteral("李四")})))
+            return false;
+        MainWindow::Options options;
+        options.trayAvailable = true;
+        options.useHotKey = false;
+        window = std::make_unique<MainWindow>(context, options);
+        if (!window->startUp()) return false;
+        window->hide();
+        return true;
+    }
+};
+
 }  // namespace
 
 class LeavePagesTest : public QObject {
@@ -429,17 +449,9 @@ void LeavePagesTest::exportWritesTheListAsShown() {
 }
 
 void LeavePagesTest::throughTheWindows() {
-    TestContext env;
-    QVERIFY(setup::firstRunSetUp(env.workspace, env.tw.workDir()).ok);
-    env.workspace.loadAreas();
-    QVERIFY(roster::replaceRoster(env.workspace.rosterTable(kNow),
-                                  rosterOf({QStringLiteral("张三"), QStringLiteral("李四")})));
-    MainWindow::Options options;
-    options.trayAvailable = true;
-    options.useHotKey = false;
-    MainWindow window(env.context, options);
-    QVERIFY(window.startUp());
-    window.hide();
+    Windows env;
+    QVERIFY(env.start());
+    MainWindow& window = *env.window;
 
     ResidentWindow* resident = window.residentWindow();
     QVERIFY(resident);
@@ -474,17 +486,9 @@ void LeavePagesTest::throughTheWindows() {
 void LeavePagesTest::leaveEnteredBeforeTheClassPageWasOpened() {
     // The class page waits to be shown; the names it would have read reach the leave page all
     // the same, and entered leave makes the page and shows its leave list.
-    TestContext env;
-    QVERIFY(setup::firstRunSetUp(env.workspace, env.tw.workDir()).ok);
-    env.workspace.loadAreas();
-    QVERIFY(roster::replaceRoster(env.workspace.rosterTable(kNow),
-                                  rosterOf({QStringLiteral("张三"), QStringLiteral("李四")})));
-    MainWindow::Options options;
-    options.trayAvailable = true;
-    options.useHotKey = false;
-    MainWindow window(env.context, options);
-    QVERIFY(window.startUp());
-    window.hide();
+    Windows env;
+    QVERIFY(env.start());
+    MainWindow& window = *env.window;
     QVERIFY(!window.findChild<ClassPage*>());
 
     auto* page = qobject_cast<LeavePage*>(window.residentWindow()->page(ResidentWindow::Leave));
