@@ -161,6 +161,26 @@ struct Windows : TestContext {
     }
 };
 
+// "请  假" for the student in `row` of the leave page's list, until 23 o'clock today.
+void enterLeaveFor(LeavePage* page, int row) {
+    auto* students =
+        page->findChild<QTreeWidget*>(QStringLiteral("常驻窗口_请假_超级列表框_学生列表"));
+    students->setCurrentItem(students->topLevelItem(row));
+    page->chooseStudent();
+    page->findChild<QLineEdit*>(QStringLiteral("常驻窗口_请假_编辑框_结束时"))
+        ->setText(QStringLiteral("23"));
+    page->enterLeave();
+}
+
+// The main window came back on the class page's leave list, which holds only `name`.
+bool backOnLeaveListOf(MainWindow& window, ClassPage* classPage, const QString& name) {
+    return window.isVisible() &&
+           window.navigation()->currentIndex() == int(MainWindow::PageClass) &&
+           classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget() ==
+               classPage->leaveList() &&
+           texts(classPage->leaveList()->list(), 1) == QStringList{name};
+}
+
 }  // namespace
 
 class LeavePagesTest : public QObject {
@@ -470,17 +490,9 @@ void LeavePagesTest::throughTheWindows() {
     QCOMPARE(texts(students, 0), QStringList{QStringLiteral("李四")});
 
     // Leave entered on the resident window: the hidden main window comes back on its leave list.
-    students->setCurrentItem(students->topLevelItem(0));
-    page->chooseStudent();
-    page->findChild<QLineEdit*>(QStringLiteral("常驻窗口_请假_编辑框_结束时"))
-        ->setText(QStringLiteral("23"));
-    page->enterLeave();
+    enterLeaveFor(page, 0);
     QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
-    QVERIFY(window.isVisible());
-    QCOMPARE(window.navigation()->currentIndex(), int(MainWindow::PageClass));
-    QCOMPARE(classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
-             classPage->leaveList());
-    QCOMPARE(texts(classPage->leaveList()->list(), 1), QStringList{QStringLiteral("李四")});
+    QVERIFY(backOnLeaveListOf(window, classPage, QStringLiteral("李四")));
 }
 
 void LeavePagesTest::leaveEnteredBeforeTheClassPageWasOpened() {
@@ -496,19 +508,11 @@ void LeavePagesTest::leaveEnteredBeforeTheClassPageWasOpened() {
     auto* students =
         page->findChild<QTreeWidget*>(QStringLiteral("常驻窗口_请假_超级列表框_学生列表"));
     QCOMPARE(texts(students, 0), (QStringList{QStringLiteral("张三"), QStringLiteral("李四")}));
-    students->setCurrentItem(students->topLevelItem(1));
-    page->chooseStudent();
-    page->findChild<QLineEdit*>(QStringLiteral("常驻窗口_请假_编辑框_结束时"))
-        ->setText(QStringLiteral("23"));
-    page->enterLeave();
+    enterLeaveFor(page, 1);
     QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
-    QVERIFY(window.isVisible());
-    QCOMPARE(window.navigation()->currentIndex(), int(MainWindow::PageClass));
     auto* classPage = window.findChild<ClassPage*>();
     QVERIFY(classPage && classPage->isVisible());
-    QCOMPARE(classPage->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->currentWidget(),
-             classPage->leaveList());
-    QCOMPARE(texts(classPage->leaveList()->list(), 1), QStringList{QStringLiteral("李四")});
+    QVERIFY(backOnLeaveListOf(window, classPage, QStringLiteral("李四")));
 }
 
 QTEST_MAIN(LeavePagesTest)
