@@ -197,9 +197,8 @@ bool MainWindow::startUp() {
 
     // Page 3: the start-with-the-system box, when the page exists; a page built later reads it
     // then.
-    if (auto* deferred = dynamic_cast<DeferredMainPage*>(m_pages[PageSettings]);
-        !deferred || deferred->builtPage())
-        static_cast<SettingsPage*>(builtPage(m_pages[PageSettings]))->readStartAtLogin();
+    if (MainPage* settings = existingPage(m_pages[PageSettings]))
+        static_cast<SettingsPage*>(settings)->readStartAtLogin();
 
     // The first start ends in the tray with the resident window in view. Without a notification
     // area the main window stays, or the user could not reach the program again.

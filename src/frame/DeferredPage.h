@@ -111,3 +111,10 @@ Page* builtPage(Page* tab) {
     if (auto* deferred = dynamic_cast<DeferredPage<Page>*>(tab)) return deferred->page();
     return tab;
 }
+
+// The page behind a tab if it exists, without building it; nullptr while it waits.
+template <class Page>
+Page* existingPage(Page* tab) {
+    if (auto* deferred = dynamic_cast<DeferredPage<Page>*>(tab)) return deferred->builtPage();
+    return tab;
+}
