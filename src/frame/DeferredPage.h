@@ -26,8 +26,8 @@ class DeferredPage : public Page {
 public:
     using Make = std::function<Page*(QWidget* parent)>;
     struct Unbuilt {
-        std::function<void(QWidget* frame)> startUp;
-        std::function<void()> saveSettings;
+        std::function<void(QWidget* frame)> startUp = {};
+        std::function<void()> saveSettings = {};
     };
 
     DeferredPage(Make make, Unbuilt unbuilt, QWidget* parent)

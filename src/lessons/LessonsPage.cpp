@@ -424,26 +424,38 @@ void LessonsPage::selectSection(int section) {
 
 // --- add, rename, delete -------------------------------------------------------------------------
 
+bool LessonsPage::tellNameResult(Result result, NameChange change, const QString& typed,
+                                 const QString& existsPrefix, const QString& emptyText) {
+    switch (result) {
+        case Result::Done:
+            return true;
+        case Result::Empty:
+            m_ctx.prompter.message(emptyText);
+            break;
+        case Result::Exists:
+            m_ctx.prompter.message(existsMessage(existsPrefix, typed));
+            break;
+        case Result::Invalid:
+            m_ctx.prompter.message(invalidNameMessage(typed));
+            break;
+        case Result::RenameFailed:
+            m_ctx.prompter.message(change == NameChange::Rename ? kRenameFailed : kNotSaved);
+            break;
+        default:
+            // A rename to the same name, or of an entry gone meanwhile, needs no word.
+            if (change == NameChange::Add) m_ctx.prompter.message(kNotSaved);
+            break;
+    }
+    return false;
+}
+
 void LessonsPage::addBook() {
     const auto typed = m_ctx.prompter.input(QStringLiteral("添加新书本名"),
                                             QStringLiteral("请输入要添加的新书名"));
     if (!typed) return;
-    switch (m_outline.addBook(*typed)) {
-        case Result::Done:
-            break;
-        case Result::Empty:
-            m_ctx.prompter.message(QStringLiteral("输入为空！"));
-            return;
-        case Result::Exists:
-            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此书名："), *typed));
-            return;
-        case Result::Invalid:
-            m_ctx.prompter.message(invalidNameMessage(*typed));
-            return;
-        default:
-            m_ctx.prompter.message(kNotSaved);
-            return;
-    }
+    if (!tellNameResult(m_outline.addBook(*typed), NameChange::Add, *typed,
+                        QStringLiteral("已经存在此书名："), QStringLiteral("输入为空！")))
+        return;
     addBookGroup(m_outline.books().last());
     m_state.bookNames = m_outline.bookNames();
     // The first book is the one the outline shows open: it is the selected one too.
@@ -458,22 +470,9 @@ void LessonsPage::addChapter() {
     const auto typed =
         m_ctx.prompter.input(QStringLiteral("添加章名"), QStringLiteral("请输入要添加的章名"));
     if (!typed) return;
-    switch (m_outline.addChapter(m_book, *typed)) {
-        case Result::Done:
-            break;
-        case Result::Empty:
-            m_ctx.prompter.message(QStringLiteral("输入有误！"));
-            return;
-        case Result::Exists:
-            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此章名："), *typed));
-            return;
-        case Result::Invalid:
-            m_ctx.prompter.message(invalidNameMessage(*typed));
-            return;
-        default:
-            m_ctx.prompter.message(kNotSaved);
-            return;
-    }
+    if (!tellNameResult(m_outline.addChapter(m_book, *typed), NameChange::Add, *typed,
+                        QStringLiteral("已经存在此章名："), QStringLiteral("输入有误！")))
+        return;
     if (QListWidget* chapters = chapterList(m_book)) {
         const QSignalBlocker block(chapters);
         chapters->addItem(m_outline.books().at(m_book).chapters.last());
@@ -489,22 +488,9 @@ void LessonsPage::addSection() {
     const auto typed =
         m_ctx.prompter.input(QStringLiteral("添加节名"), QStringLiteral("请输入要添加的节名"));
     if (!typed) return;
-    switch (m_outline.addSection(m_book, m_chapter, *typed)) {
-        case Result::Done:
-            break;
-        case Result::Empty:
-            m_ctx.prompter.message(QStringLiteral("输入有误！"));
-            return;
-        case Result::Exists:
-            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此节名："), *typed));
-            return;
-        case Result::Invalid:
-            m_ctx.prompter.message(invalidNameMessage(*typed));
-            return;
-        default:
-            m_ctx.prompter.message(kNotSaved);
-            return;
-    }
+    if (!tellNameResult(m_outline.addSection(m_book, m_chapter, *typed), NameChange::Add, *typed,
+                        QStringLiteral("已经存在此节名："), QStringLiteral("输入有误！")))
+        return;
     const int before = currentSection();
     {
         const QSignalBlocker block(m_sections);
@@ -524,27 +510,12 @@ void LessonsPage::renameBook() {
         m_ctx.prompter.input(QStringLiteral("添加新书本名"), QStringLiteral("请输入要添加的新书名"),
                              m_outline.bookName(m_book));
     if (!typed || m_busy) return;
-    switch (m_outline.renameBook(m_book, *typed)) {
-        case Result::Done:
-            m_toolBox->setItemText(m_book, m_outline.bookName(m_book));
-            m_state.bookNames = m_outline.bookNames();
-            showSection();
-            return;
-        case Result::Empty:
-            m_ctx.prompter.message(QStringLiteral("输入为空！"));
-            return;
-        case Result::Exists:
-            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此书名："), *typed));
-            return;
-        case Result::Invalid:
-            m_ctx.prompter.message(invalidNameMessage(*typed));
-            return;
-        case Result::RenameFailed:
-            m_ctx.prompter.message(kRenameFailed);
-            return;
-        default:
-            return;
-    }
+    if (!tellNameResult(m_outline.renameBook(m_book, *typed), NameChange::Rename, *typed,
+                        QStringLiteral("已经存在此书名："), QStringLiteral("输入为空！")))
+        return;
+    m_toolBox->setItemText(m_book, m_outline.bookName(m_book));
+    m_state.bookNames = m_outline.bookNames();
+    showSection();
 }
 
 void LessonsPage::renameChapter() {
@@ -556,27 +527,12 @@ void LessonsPage::renameChapter() {
         m_ctx.prompter.input(QStringLiteral("添加新章名"), QStringLiteral("请输入要添加的新章名"),
                              m_outline.chapterName(m_book, m_chapter));
     if (!typed || m_busy) return;
-    switch (m_outline.renameChapter(m_book, m_chapter, *typed)) {
-        case Result::Done:
-            if (QListWidget* chapters = chapterList(m_book))
-                chapters->item(m_chapter)->setText(m_outline.chapterName(m_book, m_chapter));
-            showSection();
-            return;
-        case Result::Empty:
-            m_ctx.prompter.message(QStringLiteral("输入为空！"));
-            return;
-        case Result::Exists:
-            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此章名："), *typed));
-            return;
-        case Result::Invalid:
-            m_ctx.prompter.message(invalidNameMessage(*typed));
-            return;
-        case Result::RenameFailed:
-            m_ctx.prompter.message(kRenameFailed);
-            return;
-        default:
-            return;
-    }
+    if (!tellNameResult(m_outline.renameChapter(m_book, m_chapter, *typed), NameChange::Rename,
+                        *typed, QStringLiteral("已经存在此章名："), QStringLiteral("输入为空！")))
+        return;
+    if (QListWidget* chapters = chapterList(m_book))
+        chapters->item(m_chapter)->setText(m_outline.chapterName(m_book, m_chapter));
+    showSection();
 }
 
 void LessonsPage::renameSection() {
@@ -589,26 +545,11 @@ void LessonsPage::renameSection() {
     const auto typed =
         m_ctx.prompter.input(QStringLiteral("新节名"), QStringLiteral("请输入新节名"), old);
     if (!typed || m_busy) return;
-    switch (m_outline.renameSection(m_book, m_chapter, old, *typed)) {
-        case Result::Done:
-            m_sections->setItemText(section, typed->trimmed());
-            showSection();
-            return;
-        case Result::Empty:
-            m_ctx.prompter.message(QStringLiteral("输入为空！"));
-            return;
-        case Result::Exists:
-            m_ctx.prompter.message(existsMessage(QStringLiteral("已经存在此节名："), *typed));
-            return;
-        case Result::Invalid:
-            m_ctx.prompter.message(invalidNameMessage(*typed));
-            return;
-        case Result::RenameFailed:
-            m_ctx.prompter.message(kRenameFailed);
-            return;
-        default:
-            return;
-    }
+    if (!tellNameResult(m_outline.renameSection(m_book, m_chapter, old, *typed), NameChange::Rename,
+                        *typed, QStringLiteral("已经存在此节名："), QStringLiteral("输入为空！")))
+        return;
+    m_sections->setItemText(section, typed->trimmed());
+    showSection();
 }
 
 void LessonsPage::deleteBook() {

@@ -79,6 +79,10 @@ signals:
     void workFinished();
 
 private:
+    enum class NameChange { Add, Rename };
+    // Tells the user why an add or rename of an outline name was not done; true when it was.
+    bool tellNameResult(lessons::Result result, NameChange change, const QString& typed,
+                        const QString& existsPrefix, const QString& emptyText);
     void buildOutlineWidgets();
     void buildMenus();
     QListWidget* addBookGroup(const lessons::Book& book);

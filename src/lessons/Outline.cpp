@@ -99,8 +99,10 @@ void addSectionTableEdits(QList<Edit>& edits, const QStringList& oldFiles,
                           const QString& newLessonPrefix) {
     for (const QString& oldFile : oldFiles) {
         const auto rows = readTable(oldFile);
-        Edit e{newTablePrefix + oldFile.mid(oldTablePrefix.size()), rows.value_or(QList<Record>{}),
-               {}, !rows};
+        Edit e{newTablePrefix + oldFile.mid(oldTablePrefix.size()),
+               rows.value_or(QList<Record>{}),
+               {},
+               !rows};
         e.after = e.before;
         for (Record& r : e.after) {
             setField(r, col, newName);
@@ -135,6 +137,21 @@ NameCheck checkName(const QString& name) {
         return NameCheck::Invalid;
     return NameCheck::Ok;
 }
+
+namespace {
+// What an add or rename answers for a typed name that cannot be one.
+std::optional<Result> refusal(const QString& name) {
+    switch (checkName(name)) {
+        case NameCheck::Empty:
+            return Result::Empty;
+        case NameCheck::Invalid:
+            return Result::Invalid;
+        case NameCheck::Ok:
+            break;
+    }
+    return std::nullopt;
+}
+}  // namespace
 
 Outline::Outline(const Workspace& workspace) : m_ws(workspace) {}
 
@@ -230,14 +247,7 @@ QStringList Outline::sections(int book, int chapter) const {
 
 Result Outline::addBook(const QString& typed) {
     const QString name = typed.trimmed();
-    switch (checkName(name)) {
-        case NameCheck::Empty:
-            return Result::Empty;
-        case NameCheck::Invalid:
-            return Result::Invalid;
-        case NameCheck::Ok:
-            break;
-    }
+    if (const auto refused = refusal(name)) return *refused;
     // A second book of the same name would share the first one's folders and rows.
     for (const Book& b : m_books)
         if (b.name == name) return Result::Exists;
@@ -256,14 +266,7 @@ Result Outline::addBook(const QString& typed) {
 Result Outline::addChapter(int book, const QString& typed) {
     if (book < 0 || book >= m_books.size()) return Result::NoEntry;
     const QString name = typed.trimmed();
-    switch (checkName(name)) {
-        case NameCheck::Empty:
-            return Result::Empty;
-        case NameCheck::Invalid:
-            return Result::Invalid;
-        case NameCheck::Ok:
-            break;
-    }
+    if (const auto refused = refusal(name)) return *refused;
     const QString b = bookName(book);
     for (const Record& r : readAll(chaptersTable()))
         if (field(r, L1) == b && field(r, L2) == name) return Result::Exists;
@@ -279,14 +282,7 @@ Result Outline::addChapter(int book, const QString& typed) {
 Result Outline::addSection(int book, int chapter, const QString& typed) {
     if (chapter < 0 || chapter >= chapterCount(book)) return Result::NoEntry;
     const QString name = typed.trimmed();
-    switch (checkName(name)) {
-        case NameCheck::Empty:
-            return Result::Empty;
-        case NameCheck::Invalid:
-            return Result::Invalid;
-        case NameCheck::Ok:
-            break;
-    }
+    if (const auto refused = refusal(name)) return *refused;
     // A second add of the same name would make the section's file table anew, empty.
     if (sections(book, chapter).contains(name)) return Result::Exists;
     const QString b = bookName(book);
@@ -317,14 +313,7 @@ bool Outline::renameOnDisk(const QString& from, const QString& to, bool isFolder
 Result Outline::renameBook(int book, const QString& typed) {
     if (book < 0 || book >= m_books.size()) return Result::NoEntry;
     const QString name = typed.trimmed();
-    switch (checkName(name)) {
-        case NameCheck::Empty:
-            return Result::Empty;
-        case NameCheck::Invalid:
-            return Result::Invalid;
-        case NameCheck::Ok:
-            break;
-    }
+    if (const auto refused = refusal(name)) return *refused;
     const QString old = bookName(book);
     if (name == old) return Result::Unchanged;
     for (const Book& b : m_books)
@@ -360,14 +349,7 @@ Result Outline::renameBook(int book, const QString& typed) {
 Result Outline::renameChapter(int book, int chapter, const QString& typed) {
     if (chapter < 0 || chapter >= chapterCount(book)) return Result::NoEntry;
     const QString name = typed.trimmed();
-    switch (checkName(name)) {
-        case NameCheck::Empty:
-            return Result::Empty;
-        case NameCheck::Invalid:
-            return Result::Invalid;
-        case NameCheck::Ok:
-            break;
-    }
+    if (const auto refused = refusal(name)) return *refused;
     const QString b = bookName(book);
     const QString old = chapterName(book, chapter);
     if (name == old) return Result::Unchanged;
@@ -403,14 +385,7 @@ Result Outline::renameChapter(int book, int chapter, const QString& typed) {
 Result Outline::renameSection(int book, int chapter, const QString& old, const QString& typed) {
     if (chapter < 0 || chapter >= chapterCount(book) || old.isEmpty()) return Result::NoEntry;
     const QString name = typed.trimmed();
-    switch (checkName(name)) {
-        case NameCheck::Empty:
-            return Result::Empty;
-        case NameCheck::Invalid:
-            return Result::Invalid;
-        case NameCheck::Ok:
-            break;
-    }
+    if (const auto refused = refusal(name)) return *refused;
     if (name == old) return Result::Unchanged;
     const QStringList siblings = sections(book, chapter);
     if (!siblings.contains(old)) return Result::NoEntry;
