@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDropEvent>
-#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLayout>
@@ -14,16 +13,15 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTimer>
 #include <QToolBox>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "base/FsHelpers.h"
 #include "frame/AppContext.h"
+#include "frame/BackgroundWork.h"
 #include "frame/MainState.h"
 #include "lessons/LessonFileModel.h"
 #include "platform/Prompter.h"
@@ -763,28 +761,27 @@ void LessonsPage::deleteEntries() {
     const QList<int> rows = selectedRows();
     setBusy(true);
     m_progress->setFormat(QStringLiteral("正在删除……"));
-    auto* watcher = new QFutureWatcher<QStringList>(this);
-    connect(watcher, &QFutureWatcher<QStringList>::finished, this, [this, watcher, files] {
-        const QStringList failed = watcher->result();
-        watcher->deleteLater();
-        setBusy(false);
-        if (!failed.isEmpty()) {
-            QStringList names;
-            for (const QString& p : failed) names << fs::fileName(p, true);
-            // Where the desktop has no trash, a delete is for good: that is the user's call.
-            const QString question =
-                QStringLiteral("以下文件无法移到回收站，要永久删除吗？删除后不可恢复！\n\n") +
-                names.join(u'\n');
-            if (m_ctx.prompter.message(question, Prompter::kDefaultTitle, Prompter::Buttons::YesNo,
-                                       Prompter::Icon::Warning) == Prompter::Answer::Yes)
-                files.removeForGood(failed);
-        }
-        showSection();
-        emit workFinished();
-    });
     const lessonfs::TrashFn trash = m_trash;
-    watcher->setFuture(
-        QtConcurrent::run([files, rows, trash] { return files.trashRows(rows, trash); }));
+    background::run<QStringList>(
+        this, nullptr,
+        [files, rows, trash](const background::Progress&) { return files.trashRows(rows, trash); },
+        [this, files](const QStringList& failed) {
+            setBusy(false);
+            if (!failed.isEmpty()) {
+                QStringList names;
+                for (const QString& p : failed) names << fs::fileName(p, true);
+                // Where the desktop has no trash, a delete is for good: that is the user's call.
+                const QString question =
+                    QStringLiteral("以下文件无法移到回收站，要永久删除吗？删除后不可恢复！\n\n") +
+                    names.join(u'\n');
+                if (m_ctx.prompter.message(question, Prompter::kDefaultTitle,
+                                           Prompter::Buttons::YesNo,
+                                           Prompter::Icon::Warning) == Prompter::Answer::Yes)
+                    files.removeForGood(failed);
+            }
+            showSection();
+            emit workFinished();
+        });
 }
 
 void LessonsPage::copyToDesktop() {
@@ -807,15 +804,7 @@ void LessonsPage::setBusy(bool busy, int total) {
     m_toolBox->setEnabled(!busy);
     m_sections->setEnabled(!busy);
     m_list->setEnabled(!busy);
-    m_progress->setVisible(busy);
-    if (busy) {
-        // A single big folder gives no steps to count: show the bar running instead.
-        m_progress->setRange(0, total > 1 ? total : 0);
-        m_progress->setValue(0);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
+    background::showBusy(m_progress, busy, total);
 }
 
 void LessonsPage::dropPaths(const QStringList& paths, bool ctrl) {
@@ -846,30 +835,21 @@ void LessonsPage::runCopies(const QList<lessons::copyjobs::Job>& jobs, bool into
     const lessons::SectionFiles files = currentFiles();
     m_progress->setFormat(kCopyingFormat);
     setBusy(true, int(jobs.size()));
-    QPointer<QProgressBar> bar = m_progress;
     using Outcome = lessons::copyjobs::Outcome;
-    auto* watcher = new QFutureWatcher<Outcome>(this);
-    connect(watcher, &QFutureWatcher<Outcome>::finished, this, [this, watcher, files, intoSection] {
-        const Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        setBusy(false);
-        // A replaced entry is a new one: it goes to the end of the list.
-        if (intoSection) files.forgetReplaced(outcome.replaced);
-        showSection();
-        if (!outcome.failed.isEmpty())
-            emit statusText(0, QStringLiteral("有 %1 项未能复制").arg(outcome.failed.size()));
-        emit workFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([jobs, bar] {
-        return lessons::copyjobs::execute(jobs, [bar](int done, int) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [bar, done] {
-                    if (bar && bar->maximum() > 0) bar->setValue(done);
-                },
-                Qt::QueuedConnection);
+    background::run<Outcome>(
+        this, m_progress,
+        [jobs](const background::Progress& progress) {
+            return lessons::copyjobs::execute(jobs, progress);
+        },
+        [this, files, intoSection](const Outcome& outcome) {
+            setBusy(false);
+            // A replaced entry is a new one: it goes to the end of the list.
+            if (intoSection) files.forgetReplaced(outcome.replaced);
+            showSection();
+            if (!outcome.failed.isEmpty())
+                emit statusText(0, QStringLiteral("有 %1 项未能复制").arg(outcome.failed.size()));
+            emit workFinished();
         });
-    }));
 }
 
 void LessonsPage::removeInBackground(const QStringList& pathsAndAreas) {
@@ -879,15 +859,15 @@ void LessonsPage::removeInBackground(const QStringList& pathsAndAreas) {
     }
     m_progress->setFormat(QStringLiteral("正在删除……"));
     setBusy(true);
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        setBusy(false);
-        showSection();
-        emit workFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([pathsAndAreas] {
-        for (qsizetype i = 0; i + 1 < pathsAndAreas.size(); i += 2)
-            lessonfs::removeInside(pathsAndAreas.at(i), pathsAndAreas.at(i + 1));
-    }));
+    background::run(
+        this,
+        [pathsAndAreas] {
+            for (qsizetype i = 0; i + 1 < pathsAndAreas.size(); i += 2)
+                lessonfs::removeInside(pathsAndAreas.at(i), pathsAndAreas.at(i + 1));
+        },
+        [this] {
+            setBusy(false);
+            showSection();
+            emit workFinished();
+        });
 }

@@ -5,19 +5,17 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QListView>
 #include <QMenu>
 #include <QMimeData>
-#include <QPointer>
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include "frame/AppContext.h"
+#include "frame/BackgroundWork.h"
 #include "frame/MainState.h"
 #include "frame/ShellOpen.h"
 #include "mytools/AddTabDialog.h"
@@ -339,14 +337,13 @@ void ToolsPage::removeInBackground(const QStringList& paths) {
     const QString area = m_ctx.workspace.toolsArea();
     m_progress->setFormat(QStringLiteral("正在删除……"));
     setBusy(true);
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcher<void>::finished, this, [this, watcher] {
-        watcher->deleteLater();
-        setBusy(false);
-        refreshList();
-        emit removeFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([paths, area] { trash::deleteForGood(paths, area); }));
+    background::run(
+        this, [paths, area] { trash::deleteForGood(paths, area); },
+        [this] {
+            setBusy(false);
+            refreshList();
+            emit removeFinished();
+        });
 }
 
 void ToolsPage::moveForward() {
@@ -400,15 +397,7 @@ void ToolsPage::setBusy(bool busy, int total) {
     m_busy = busy;
     m_tabs->setEnabled(!busy);
     m_list->setEnabled(!busy);
-    m_progress->setVisible(busy);
-    if (busy) {
-        // A single big folder gives no steps to count: show the bar running instead.
-        m_progress->setRange(0, total > 1 ? total : 0);
-        m_progress->setValue(0);
-        QApplication::setOverrideCursor(Qt::BusyCursor);
-    } else {
-        QApplication::restoreOverrideCursor();
-    }
+    background::showBusy(m_progress, busy, total);
 }
 
 void ToolsPage::dropPaths(const QStringList& paths, bool ctrl) {
@@ -434,29 +423,17 @@ void ToolsPage::dropPaths(const QStringList& paths, bool ctrl) {
     const int total = int(plan.jobs.size());
     m_progress->setFormat(kCopyingFormat);
     setBusy(true, total);
-    QPointer<QProgressBar> bar = m_progress;
-    auto* watcher = new QFutureWatcher<tooldrop::Outcome>(this);
-    connect(watcher, &QFutureWatcher<tooldrop::Outcome>::finished, this, [this, watcher, items] {
-        const tooldrop::Outcome outcome = watcher->result();
-        watcher->deleteLater();
-        tooldrop::finish(items, outcome);
-        setBusy(false);
-        refreshList();
-        if (!outcome.failed.isEmpty()) {
-            emit statusText(0, QStringLiteral("有 %1 项未能拖入").arg(outcome.failed.size()));
-        }
-        emit dropFinished();
-    });
-    watcher->setFuture(QtConcurrent::run([plan, bar] {
-        return tooldrop::execute(plan, [bar](int done, int) {
-            QMetaObject::invokeMethod(
-                qApp,
-                [bar, done] {
-                    if (bar && bar->maximum() > 0) bar->setValue(done);
-                },
-                Qt::QueuedConnection);
+    background::run<tooldrop::Outcome>(
+        this, m_progress,
+        [plan](const background::Progress& progress) { return tooldrop::execute(plan, progress); },
+        [this, items](const tooldrop::Outcome& outcome) {
+            tooldrop::finish(items, outcome);
+            setBusy(false);
+            refreshList();
+            if (!outcome.failed.isEmpty())
+                emit statusText(0, QStringLiteral("有 %1 项未能拖入").arg(outcome.failed.size()));
+            emit dropFinished();
         });
-    }));
 }
 
 // --- tabs ----------------------------------------------------------------------------------------
