@@ -113,14 +113,5 @@ BENCHMARK(leave_list_fill_10k_ms)->Unit(benchmark::kMillisecond)->Iterations(10)
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const double small = medianFillMs(1000, 9);
-    const double large = medianFillMs(10000, 9);
-    reportFigure("leave_list_fill_ratio_10k_1k", small > 0 ? large / small : 0, "x");
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv, [] { reportGrowth("leave_list_fill_ratio_10k_1k", medianFillMs); });
 }

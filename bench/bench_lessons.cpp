@@ -131,14 +131,5 @@ BENCHMARK(outline_load_ms)->Unit(benchmark::kMillisecond)->Iterations(10);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    const double small = medianRefreshMs(1000, 9);
-    const double large = medianRefreshMs(10000, 9);
-    reportFigure("section_refresh_ratio_10k_1k", small > 0 ? large / small : 0, "x");
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv, [] { reportGrowth("section_refresh_ratio_10k_1k", medianRefreshMs); });
 }

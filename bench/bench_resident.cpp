@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "BenchSeams.h"
+#include "Figures.h"
 #include "frame/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -102,10 +103,5 @@ BENCHMARK(overtime_list_fill_10k_ms)->Unit(benchmark::kMillisecond)->MinTime(2.0
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "../tests/classes/SheetWriter.h"
+#include "Figures.h"
 #include "classes/RosterImport.h"
 #include "classes/RosterTable.h"
 
@@ -59,9 +60,5 @@ BENCHMARK(roster_import_far_cell_ms)->Unit(benchmark::kMillisecond)->UseRealTime
 }  // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QCoreApplication>(argc, argv);
 }

@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "BenchSeams.h"
+#include "Figures.h"
 #include "ProgramCopy.h"
 #include "app/MainWindow.h"
 #include "appearance/BuiltinSkins.h"
@@ -65,9 +66,5 @@ static void skin_apply_ms(benchmark::State& state) {
 BENCHMARK(skin_apply_ms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }

@@ -10,6 +10,7 @@
 #include <QTreeWidget>
 
 #include "BenchSeams.h"
+#include "Figures.h"
 #include "frame/AppContext.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -125,10 +126,5 @@ BENCHMARK(vault_copy_ms)->Unit(benchmark::kMillisecond)->Iterations(20);
 }  // namespace
 
 int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks<QApplication>(argc, argv);
 }
