@@ -115,7 +115,7 @@ LessonsPage::LessonsPage(AppContext& ctx, MainState& state, QWidget* parent)
       m_toolBox(new QToolBox(this)),
       m_sections(new QComboBox(this)),
       m_list(new QListView(this)),
-      m_model(new LessonFileModel(this)),
+      m_model(new LessonFileModel(kLessonCellSize, this)),
       m_progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("备课管理"));
     buildOutlineWidgets();
@@ -141,7 +141,7 @@ void LessonsPage::buildOutlineWidgets() {
     m_list->setModel(m_model);
     m_list->setViewMode(QListView::IconMode);
     m_list->setIconSize(QSize(LessonFileModel::kIconSize, LessonFileModel::kIconSize));
-    m_list->setGridSize(LessonFileModel::kCellSize);
+    m_list->setGridSize(kLessonCellSize);
     m_list->setSpacing(0);
     m_list->setUniformItemSizes(true);
     m_list->setMovement(QListView::Static);

@@ -3,10 +3,10 @@
 #include <QStringList>
 
 #include "frame/MainPage.h"
+#include "lessons/LessonFileModel.h"
 #include "lessons/Outline.h"
 #include "lessons/SectionFiles.h"
 
-class LessonFileModel;
 class QComboBox;
 class QListView;
 class QListWidget;

@@ -5,38 +5,6 @@
 #include <QPainter>
 #include <QTextLayout>
 
-void ToolListModel::setRows(QList<ToolRow> rows) {
-    beginResetModel();
-    m_rows = std::move(rows);
-    m_rowIcons = QList<QIcon>(m_rows.size());
-    endResetModel();
-}
-
-int ToolListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-QVariant ToolListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= m_rows.size()) return {};
-    const ToolRow& row = m_rows.at(index.row());
-    switch (role) {
-        case Qt::DisplayRole:
-        case Qt::EditRole:
-            return row.caption;
-        case Qt::ToolTipRole:
-            return QDir::toNativeSeparators(row.path);
-        case Qt::DecorationRole: {
-            QIcon& icon = m_rowIcons[index.row()];
-            if (icon.isNull()) icon = m_icons.icon(row.path);
-            return icon;
-        }
-        case PathRole:
-            return row.path;
-        default:
-            return {};
-    }
-}
-
 namespace {
 
 // Lays the caption out in at most `maxLines` lines of `width`; the last line is elided.

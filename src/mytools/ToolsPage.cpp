@@ -90,7 +90,7 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
       m_state(state),
       m_tabs(new QTabBar(this)),
       m_list(new QListView(this)),
-      m_model(new ToolListModel(this)),
+      m_model(new ToolListModel(QSize(), this)),
       m_progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("我的工具"));
 

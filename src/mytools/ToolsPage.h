@@ -6,12 +6,12 @@
 #include "base/Trash.h"
 #include "frame/MainPage.h"
 #include "mytools/ToolItems.h"
+#include "mytools/ToolListModel.h"
 
 class QListView;
 class QMenu;
 class QProgressBar;
 class QTabBar;
-class ToolListModel;
 struct AppContext;
 struct MainState;
 
