@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QAction>
 #include <QDir>
 #include <QIcon>
 #include <QList>
+#include <QListView>
 #include <QSize>
 
 #include "platform/ShellIcons.h"
+
+inline constexpr int kFileIconSize = 32;
 
 // The rows of a file list shown as icons: each name under its 32 x 32 shell icon. Icons are looked
 // up only for rows that are painted, so a list of thousands of files fills at once. `Row` has the
@@ -15,7 +19,6 @@ template <class Row>
 class FileIconModel : public QAbstractListModel {
 public:
     static constexpr int PathRole = Qt::UserRole + 1;
-    static constexpr int kIconSize = 32;
 
     // `cell`: the size every row reports, for a view that measures only its first row; none: the
     // view's own measure.
@@ -63,3 +66,32 @@ private:
     mutable QList<QIcon> m_rowIcons;
     mutable ShellIcons m_icons;
 };
+
+// A list view that shows such a model as a grid of icons, `grid` per cell: several entries can be
+// selected, nothing is edited or dragged inside the list, and its menu is the page's.
+inline void setUpFileIconList(QListView* list, QAbstractItemModel* model, QSize grid) {
+    list->setModel(model);
+    list->setViewMode(QListView::IconMode);
+    list->setIconSize(QSize(kFileIconSize, kFileIconSize));
+    list->setGridSize(grid);
+    list->setSpacing(0);
+    list->setUniformItemSizes(true);
+    list->setMovement(QListView::Static);
+    list->setResizeMode(QListView::Adjust);
+    list->setWordWrap(true);
+    list->setTextElideMode(Qt::ElideRight);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setDragDropMode(QAbstractItemView::NoDragDrop);
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+// A key the list answers while it has the focus, as a file manager does (Enter opens, F2 renames).
+template <class Page>
+void addListKey(QAbstractItemView* list, const QKeySequence& key, Page* page, void (Page::*slot)()) {
+    auto* action = new QAction(list);
+    action->setShortcut(key);
+    action->setShortcutContext(Qt::WidgetShortcut);
+    QObject::connect(action, &QAction::triggered, page, slot);
+    list->addAction(action);
+}

@@ -138,35 +138,15 @@ void LessonsPage::buildOutlineWidgets() {
             [this](const QPoint& pos) { m_sectionMenu->exec(m_sections->mapToGlobal(pos)); });
 
     m_list->setObjectName(QStringLiteral("备课管理_超级列表框_课件"));
-    m_list->setModel(m_model);
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setIconSize(QSize(LessonFileModel::kIconSize, LessonFileModel::kIconSize));
-    m_list->setGridSize(kLessonCellSize);
-    m_list->setSpacing(0);
-    m_list->setUniformItemSizes(true);
-    m_list->setMovement(QListView::Static);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setWordWrap(true);
-    m_list->setTextElideMode(Qt::ElideRight);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    setUpFileIconList(m_list, m_model, kLessonCellSize);
     connect(m_list, &QListView::customContextMenuRequested, this,
             [this](const QPoint& pos) { m_fileMenu->exec(m_list->viewport()->mapToGlobal(pos)); });
     connect(m_list, &QListView::doubleClicked, this, [this] { openEntry(); });
     // The keys a file manager has taught everyone: Enter opens, F2 renames, Delete deletes.
-    const auto addKey = [this](const QKeySequence& key, void (LessonsPage::*slot)()) {
-        auto* action = new QAction(m_list);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, slot);
-        m_list->addAction(action);
-    };
-    addKey(QKeySequence(Qt::Key_Return), &LessonsPage::openEntry);
-    addKey(QKeySequence(Qt::Key_Enter), &LessonsPage::openEntry);
-    addKey(QKeySequence(Qt::Key_F2), &LessonsPage::renameEntry);
-    addKey(QKeySequence(QKeySequence::Delete), &LessonsPage::deleteEntries);
+    addListKey(m_list, QKeySequence(Qt::Key_Return), this, &LessonsPage::openEntry);
+    addListKey(m_list, QKeySequence(Qt::Key_Enter), this, &LessonsPage::openEntry);
+    addListKey(m_list, QKeySequence(Qt::Key_F2), this, &LessonsPage::renameEntry);
+    addListKey(m_list, QKeySequence(QKeySequence::Delete), this, &LessonsPage::deleteEntries);
 
     m_progress->setVisible(false);
     m_progress->setTextVisible(true);

@@ -40,7 +40,7 @@ void ToolItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     opt.text.clear();
     opt.features &= ~QStyleOptionViewItem::HasDisplay;
     const QRect cell = opt.rect;
-    const int iconSize = ToolListModel::kIconSize;
+    const int iconSize = kFileIconSize;
     const QRect iconRect(cell.left() + (cell.width() - iconSize) / 2, cell.top() + 4, iconSize,
                          iconSize);
     const QStringList lines = captionLines(caption, opt.font, cell.width() - 6, 2);

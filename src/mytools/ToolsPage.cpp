@@ -101,21 +101,8 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
     m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_list->setObjectName(QStringLiteral("我的工具_超级列表框"));
-    m_list->setModel(m_model);
-    m_list->setViewMode(QListView::IconMode);
-    m_list->setIconSize(QSize(ToolListModel::kIconSize, ToolListModel::kIconSize));
-    m_list->setGridSize(QSize(100, 80));
+    setUpFileIconList(m_list, m_model, QSize(100, 80));
     m_list->setItemDelegate(new ToolItemDelegate(QSize(96, 76), m_list));
-    m_list->setSpacing(0);
-    m_list->setUniformItemSizes(true);
-    m_list->setMovement(QListView::Static);
-    m_list->setResizeMode(QListView::Adjust);
-    m_list->setWordWrap(true);
-    m_list->setTextElideMode(Qt::ElideRight);
-    m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setDragDropMode(QAbstractItemView::NoDragDrop);
-    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_progress->setVisible(false);
     m_progress->setTextVisible(true);
@@ -146,16 +133,9 @@ ToolsPage::ToolsPage(AppContext& ctx, MainState& state, QWidget* parent)
             [this](const QPoint& pos) { m_listMenu->exec(m_list->viewport()->mapToGlobal(pos)); });
     connect(m_list, &QListView::doubleClicked, this, [this] { openItem(); });
     // The keys a file manager has taught everyone: Enter opens, F2 renames.
-    const auto addKey = [this](const QKeySequence& key, void (ToolsPage::*slot)()) {
-        auto* action = new QAction(m_list);
-        action->setShortcut(key);
-        action->setShortcutContext(Qt::WidgetShortcut);
-        connect(action, &QAction::triggered, this, slot);
-        m_list->addAction(action);
-    };
-    addKey(QKeySequence(Qt::Key_Return), &ToolsPage::openItem);
-    addKey(QKeySequence(Qt::Key_Enter), &ToolsPage::openItem);
-    addKey(QKeySequence(Qt::Key_F2), &ToolsPage::renameSelected);
+    addListKey(m_list, QKeySequence(Qt::Key_Return), this, &ToolsPage::openItem);
+    addListKey(m_list, QKeySequence(Qt::Key_Enter), this, &ToolsPage::openItem);
+    addListKey(m_list, QKeySequence(Qt::Key_F2), this, &ToolsPage::renameSelected);
     connect(m_list, &QListView::clicked, this, [this] { showInfo(); });
     connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { showInfo(); });
