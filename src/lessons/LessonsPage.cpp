@@ -22,6 +22,7 @@
 #include "base/FsHelpers.h"
 #include "frame/AppContext.h"
 #include "frame/BackgroundWork.h"
+#include "frame/FileDropTarget.h"
 #include "frame/MainState.h"
 #include "lessons/LessonFileModel.h"
 #include "platform/Prompter.h"
@@ -42,51 +43,6 @@ const QString kRenameFailed = QStringLiteral("重命名失败，请先关闭对�
 const QString kInvalidName = QStringLiteral("无效的名称！");
 const QString kNotSaved =
     QStringLiteral("备课管理的表格无法写入，什么都没有改变。请检查程序文件夹是否可以写入！");
-
-// "备课管理_拖放对象_课件": takes local files and folders dropped on the list. The drop is handed
-// on after the drag has ended, so the questions it may ask never hold the file manager's drag.
-class LessonDropTarget : public QObject {
-public:
-    using DropFn = std::function<void(const QStringList&, bool)>;
-    LessonDropTarget(DropFn onDrop, QObject* parent)
-        : QObject(parent), m_onDrop(std::move(onDrop)) {
-        setObjectName(QStringLiteral("备课管理_拖放对象_课件"));
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::DragEnter:
-            case QEvent::DragMove:
-            case QEvent::Drop: {
-                auto* de = static_cast<QDropEvent*>(event);
-                QStringList paths;
-                if (const QMimeData* mime = de->mimeData(); mime && mime->hasUrls()) {
-                    for (const QUrl& url : mime->urls())
-                        if (url.isLocalFile()) paths << url.toLocalFile();
-                }
-                if (paths.isEmpty()) {
-                    de->ignore();
-                    return true;
-                }
-                // The Ctrl key at the moment of the drop decides between copies and shortcuts.
-                const bool ctrl = de->modifiers().testFlag(Qt::ControlModifier);
-                // Never a move: the source keeps its files.
-                de->setDropAction(ctrl && de->possibleActions().testFlag(Qt::LinkAction)
-                                      ? Qt::LinkAction
-                                      : Qt::CopyAction);
-                de->accept();
-                if (event->type() == QEvent::Drop)
-                    QTimer::singleShot(0, this, [this, paths, ctrl] { m_onDrop(paths, ctrl); });
-                return true;
-            }
-            default:
-                return QObject::eventFilter(watched, event);
-        }
-    }
-
-private:
-    DropFn m_onDrop;
-};
 
 // "无效的名称！" followed by what is wrong with the name, so the user knows what to change.
 QString invalidNameMessage(const QString& typed) {
@@ -315,10 +271,9 @@ int LessonsPage::currentSection() const {
 
 void LessonsPage::startUp() {
     if (!m_dropTarget) {
-        m_dropTarget = new LessonDropTarget(
+        m_dropTarget = new FileDropTarget(
+            QStringLiteral("备课管理_拖放对象_课件"), m_list,
             [this](const QStringList& paths, bool ctrl) { dropPaths(paths, ctrl); }, this);
-        m_list->viewport()->setAcceptDrops(true);
-        m_list->viewport()->installEventFilter(m_dropTarget);
     }
     const startup::OutlineSelection saved = startup::readOutlineSelection(m_ctx.workspace);
     m_outline.load();

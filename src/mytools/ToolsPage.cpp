@@ -16,6 +16,7 @@
 
 #include "frame/AppContext.h"
 #include "frame/BackgroundWork.h"
+#include "frame/FileDropTarget.h"
 #include "frame/MainState.h"
 #include "frame/ShellOpen.h"
 #include "mytools/AddTabDialog.h"
@@ -33,54 +34,6 @@ namespace {
 const QString kTitleHint = QStringLiteral("提示");
 const QString kTitleHintBang = QStringLiteral("提示！");
 const QString kCopyingFormat = QStringLiteral("正在复制…… %v / %m");
-
-// "我的工具_拖放对象": takes local files and folders dropped on the list. The drop is handed on
-// after the drag has ended, so the questions it may ask never hold the file manager's drag.
-class ToolDropTarget : public QObject {
-public:
-    using DropFn = std::function<void(const QStringList&, bool)>;
-    ToolDropTarget(DropFn onDrop, QObject* parent) : QObject(parent), m_onDrop(std::move(onDrop)) {
-        setObjectName(QStringLiteral("我的工具_拖放对象"));
-    }
-
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        switch (event->type()) {
-            case QEvent::DragEnter:
-            case QEvent::DragMove:
-            case QEvent::Drop: {
-                auto* de = static_cast<QDropEvent*>(event);
-                const QStringList paths = localPaths(de->mimeData());
-                if (paths.isEmpty()) {
-                    de->ignore();
-                    return true;
-                }
-                const bool ctrl = de->modifiers().testFlag(Qt::ControlModifier);
-                // Never a move: the source must keep its files.
-                de->setDropAction(ctrl && de->possibleActions().testFlag(Qt::LinkAction)
-                                      ? Qt::LinkAction
-                                      : Qt::CopyAction);
-                de->accept();
-                if (event->type() == QEvent::Drop) {
-                    QTimer::singleShot(0, this, [this, paths, ctrl] { m_onDrop(paths, ctrl); });
-                }
-                return true;
-            }
-            default:
-                return QObject::eventFilter(watched, event);
-        }
-    }
-
-private:
-    static QStringList localPaths(const QMimeData* mime) {
-        QStringList paths;
-        if (!mime || !mime->hasUrls()) return paths;
-        for (const QUrl& url : mime->urls())
-            if (url.isLocalFile()) paths << url.toLocalFile();
-        return paths;
-    }
-
-    DropFn m_onDrop;
-};
 
 }  // namespace
 
@@ -191,10 +144,9 @@ void ToolsPage::startUp() {
 
     setStateFromTab(0);
     if (!m_dropTarget) {
-        m_dropTarget = new ToolDropTarget(
+        m_dropTarget = new FileDropTarget(
+            QStringLiteral("我的工具_拖放对象"), m_list,
             [this](const QStringList& paths, bool ctrl) { dropPaths(paths, ctrl); }, this);
-        m_list->viewport()->setAcceptDrops(true);
-        m_list->viewport()->installEventFilter(m_dropTarget);
     }
     refreshList();
 }
