@@ -290,16 +290,22 @@ void VaultPage::loadEntry(int row) {
     m_modify->setEnabled(true);
 }
 
-void VaultPage::addEntry() {
+std::optional<Record> VaultPage::fittingInputValues() {
     const Record values = inputValues();
     QString why;
     if (fieldfit::firstOverLimit(schemas::vault(), values, &why) >= 0) {
         m_context.prompter.message(why);
-        return;
+        return std::nullopt;
     }
+    return values;
+}
+
+void VaultPage::addEntry() {
+    const std::optional<Record> values = fittingInputValues();
+    if (!values) return;
     auto table = openVault();
     if (!table) return;
-    if (!table->append(values)) {
+    if (!table->append(*values)) {
         m_context.prompter.message(QStringLiteral("无法写入密码箱数据库，帐号密码没有添加。"));
         return;
     }
@@ -314,15 +320,11 @@ void VaultPage::modifyEntry() {
         m_context.prompter.message(QStringLiteral("请先选中要修改的帐号密码！"));
         return;
     }
-    const Record values = inputValues();
-    QString why;
-    if (fieldfit::firstOverLimit(schemas::vault(), values, &why) >= 0) {
-        m_context.prompter.message(why);
-        return;
-    }
+    const std::optional<Record> values = fittingInputValues();
+    if (!values) return;
     auto table = openVault();
     if (!table) return;
-    if (!table->writeRecord(row + 1, values)) {
+    if (!table->writeRecord(row + 1, *values)) {
         m_context.prompter.message(QStringLiteral("无法写入密码箱数据库，帐号密码没有修改。"));
         return;
     }

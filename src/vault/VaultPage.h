@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 
 #include "frame/ResidentPage.h"
 #include "store/Store.h"
@@ -56,6 +57,8 @@ private:
     std::unique_ptr<Table> openVault();
     std::optional<QList<Record>> readEntries();
     Record inputValues() const;
+    // The boxes' values, or nothing once the user was told which one does not fit its field.
+    std::optional<Record> fittingInputValues();
     int selectedRow() const;
     void clearInputs(bool withMobile);
 
