@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "ReadPromises.h"
 #include "workbook/Workbook.h"
 
 namespace {
@@ -115,15 +116,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const QByteArray bytes = input.startsWith("PK") ? input : packageAround(input);
     const workbook::ReadResult r = workbook::readXlsxData(bytes, QStringLiteral("fuzz.xlsx"));
-    // What every successful read promises its callers.
-    if (r.ok()) {
-        if (r.grid.rows.size() != r.grid.rowCount) __builtin_trap();
-        for (const QStringList& row : r.grid.rows)
-            if (row.size() > r.grid.columnCount) __builtin_trap();
-        if (r.grid.rowCount > workbook::kMaxRows || r.grid.columnCount > workbook::kMaxColumns)
-            __builtin_trap();
-    } else if (r.error.isEmpty()) {
-        __builtin_trap();
-    }
+    checkReadPromises(r);
     return 0;
 }

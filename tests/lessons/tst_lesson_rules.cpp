@@ -11,6 +11,7 @@
 #include "lessons/SectionFiles.h"
 #include "store/Store.h"
 #include "support/TempWorkspace.h"
+#include "support/TestFiles.h"
 #include "support/TestPrompter.h"
 #include "workspace/Workspace.h"
 
@@ -20,19 +21,6 @@ using lessons::SectionFiles;
 namespace copyjobs = lessons::copyjobs;
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 QList<Record> records(const QString& table) {
     auto t = Table::open(table);
     return t ? t->readAll().value_or(QList<Record>{}) : QList<Record>{};

@@ -21,22 +21,10 @@
 #include "lessons/LessonsPage.h"
 #include "store/Store.h"
 #include "support/TestContext.h"
+#include "support/TestFiles.h"
 #include "workspace/StartupRepair.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 const QString kBook = QStringLiteral("语文");
 const QString kChapter = QStringLiteral("第一章");
 const QString kSection = QStringLiteral("第一节");

@@ -14,23 +14,11 @@
 #include "support/DamagedTable.h"
 #include "support/SmallDisk.h"
 #include "support/TempWorkspace.h"
+#include "support/TestFiles.h"
 #include "support/TestPrompter.h"
 #include "workspace/Workspace.h"
 
 namespace {
-
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // "<unreadable>" when the item table could not be read.
 QStringList captions(const std::optional<QList<ToolRow>>& rows) {
     if (!rows) return {QStringLiteral("<unreadable>")};

@@ -28,21 +28,11 @@
 #include "support/DamagedTable.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
+#include "support/TestFiles.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
 #include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& content = "x") {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(content);
-}
-
-}  // namespace
 
 class ToolsPageTest : public QObject {
     Q_OBJECT
