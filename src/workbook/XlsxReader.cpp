@@ -1,12 +1,11 @@
 // Reads the first worksheet of an Office Open XML workbook straight from its zip package.
 //
-// Every part is streamed through zip_fread in small chunks into an incremental QXmlStreamReader, so
+// Every part is streamed out of the archive in small chunks into an incremental QXmlStreamReader, so
 // neither a lying size in the zip directory nor a huge part can make us allocate more than the
 // limits in WorkbookInternal.h. Nothing in the file is trusted for allocation (not the dimension
 // element, not the shared-string count).
 
-#include <zip.h>
-
+#include <QBuffer>
 #include <QByteArray>
 #include <QDateTime>
 #include <QFile>
@@ -19,6 +18,7 @@
 #include <vector>
 
 #include "workbook/WorkbookInternal.h"
+#include "workbook/ZipArchive.h"
 
 namespace workbook {
 namespace {
@@ -27,19 +27,6 @@ using detail::kMaxPartBytes;
 constexpr int kMaxDepth = 64;
 
 enum class Step { Continue, Stop, Fail };
-
-struct ZipCloser {
-    void operator()(zip_t* z) const {
-        if (z) zip_discard(z);
-    }
-};
-using ZipPtr = std::unique_ptr<zip_t, ZipCloser>;
-
-struct ZipFileCloser {
-    void operator()(zip_file_t* f) const {
-        if (f) zip_fclose(f);
-    }
-};
 
 // Office writes "_xHHHH_" for characters XML cannot carry (and "_x005F_" for a literal underscore
 // before such a sequence).
@@ -99,7 +86,7 @@ struct Relationship {
 
 class Package {
 public:
-    Package(zip_t* zip, qint64 archiveBytes) : m_zip(zip), m_archiveBytes(archiveBytes) {}
+    explicit Package(const zip::Archive& zip) : m_zip(zip) {}
 
     bool has(const QString& part) const { return locate(part) >= 0; }
 
@@ -107,30 +94,26 @@ public:
     // On failure *reason says what was wrong.
     bool parse(const QString& part, const std::function<Step(QXmlStreamReader&)>& onToken,
                QString* reason) const {
-        const zip_int64_t index = locate(part);
+        const int index = locate(part);
         if (index < 0) {
             *reason = QStringLiteral("缺少部件 %1").arg(part);
             return false;
         }
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE) &&
-            st.size > zip_uint64_t(kMaxPartBytes)) {
+        const zip::Entry& entry = m_zip.entry(index);
+        if (entry.size > quint64(kMaxPartBytes)) {
             *reason = QStringLiteral("部件 %1 解压后有 %2 字节，超过上限 %3 字节")
                           .arg(part)
-                          .arg(quint64(st.size))
+                          .arg(entry.size)
                           .arg(kMaxPartBytes);
             return false;
         }
         // The compressed size in the directory may lie too; the archive's own size does not.
-        qint64 packed = m_archiveBytes;
-        if (st.valid & ZIP_STAT_COMP_SIZE) packed = std::min(packed, qint64(st.comp_size));
+        const qint64 packed = std::min(m_zip.archiveSize(), qint64(entry.packedSize));
         const qint64 ratioLimit = std::max(detail::kMinRatioBytes, packed * detail::kMaxRatio);
-        std::unique_ptr<zip_file_t, ZipFileCloser> file(
-            zip_fopen_index(m_zip, zip_uint64_t(index), 0));
-        if (!file) {
-            *reason = QStringLiteral("部件 %1 无法解压（%2）")
-                          .arg(part, QString::fromLocal8Bit(zip_strerror(m_zip)));
+        zip::EntryReader file(m_zip, index);
+        QString why;
+        if (!file.start(&why)) {
+            *reason = QStringLiteral("部件 %1 无法解压（%2）").arg(part, why);
             return false;
         }
         QXmlStreamReader xml;
@@ -140,10 +123,9 @@ public:
         int depth = 0;
         bool finished = false;
         for (;;) {
-            const zip_int64_t got = zip_fread(file.get(), chunk.data(), zip_uint64_t(chunk.size()));
+            const qint64 got = file.read(chunk.data(), chunk.size(), &why);
             if (got < 0) {
-                *reason = QStringLiteral("部件 %1 的压缩数据已损坏（%2）")
-                              .arg(part, QString::fromLocal8Bit(zip_file_strerror(file.get())));
+                *reason = QStringLiteral("部件 %1 的压缩数据已损坏（%2）").arg(part, why);
                 return false;
             }
             if (got == 0) break;
@@ -248,9 +230,9 @@ public:
     }
 
 private:
-    zip_int64_t locate(const QString& part) const {
+    int locate(const QString& part) const {
         // Part names are case-insensitive in the packaging conventions.
-        return zip_name_locate(m_zip, part.toUtf8().constData(), ZIP_FL_NOCASE);
+        return m_zip.locate(part.toUtf8());
     }
 
     static QString xmlError(const QString& part, const QXmlStreamReader& xml) {
@@ -261,8 +243,7 @@ private:
             .arg(xml.errorString());
     }
 
-    zip_t* m_zip;
-    qint64 m_archiveBytes;
+    const zip::Archive& m_zip;
 };
 
 // The rich-text parts of a string item: plain <t>, runs <r><t>, and phonetic guides <rPh> that a
@@ -594,15 +575,17 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
     return builder.build(grid, reason);
 }
 
-ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name,
-                       const ReadLimits& limits) {
+ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits& limits) {
     ReadResult result;
-    Package pkg(zip, archiveBytes);
     QString reason;
     auto fail = [&](const QString& why) {
         result.error = detail::readFailure(name, why);
         return result;
     };
+    zip::Archive archive;
+    if (!archive.open(device, &reason))
+        return fail(QStringLiteral("文件已损坏或不是 .xlsx 工作簿（%1）").arg(reason));
+    Package pkg(archive);
 
     bool ok = true;
     QString workbookPart = QStringLiteral("xl/workbook.xml");
@@ -690,64 +673,25 @@ ReadResult readPackage(zip_t* zip, qint64 archiveBytes, const QString& name,
     return result;
 }
 
-QString zipOpenError(int code) {
-    switch (code) {
-        case ZIP_ER_NOZIP:
-        case ZIP_ER_INCONS:
-            return QStringLiteral("文件已损坏或不是 .xlsx 工作簿（压缩包结构无效）");
-        case ZIP_ER_MEMORY:
-            return QStringLiteral("内存不足");
-        case ZIP_ER_OPEN:
-        case ZIP_ER_READ:
-        case ZIP_ER_NOENT:
-            return QStringLiteral("文件无法打开");
-        default: {
-            zip_error_t e;
-            zip_error_init_with_code(&e, code);
-            const QString s = QString::fromLocal8Bit(zip_error_strerror(&e));
-            zip_error_fini(&e);
-            return QStringLiteral("文件已损坏（%1）").arg(s);
-        }
-    }
-}
-
 }  // namespace
 
 namespace detail {
 
 ReadResult readXlsxFile(const QString& path, const ReadLimits& limits) {
-    int code = 0;
-#ifdef Q_OS_WIN
-    const QByteArray native = path.toUtf8();  // libzip takes UTF-8 names on Windows
-#else
-    const QByteArray native = QFile::encodeName(path);
-#endif
-    ZipPtr zip(zip_open(native.constData(), ZIP_RDONLY, &code));
-    if (!zip) return {{}, readFailure(path, zipOpenError(code))};
-    return readPackage(zip.get(), QFileInfo(path).size(), path, limits);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{}, readFailure(path, QStringLiteral("文件无法打开（%1）").arg(file.errorString()))};
+    return readPackage(&file, path, limits);
 }
 
 }  // namespace detail
 
 ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName,
                         const ReadLimits& limits) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* src =
-        zip_source_buffer_create(bytes.constData(), zip_uint64_t(bytes.size()), 0, &error);
-    if (!src) {
-        zip_error_fini(&error);
-        return {{}, detail::readFailure(displayName, QStringLiteral("内存不足"))};
-    }
-    ZipPtr zip(zip_open_from_source(src, ZIP_RDONLY, &error));
-    if (!zip) {
-        const int code = zip_error_code_zip(&error);
-        zip_source_free(src);
-        zip_error_fini(&error);
-        return {{}, detail::readFailure(displayName, zipOpenError(code))};
-    }
-    zip_error_fini(&error);
-    return readPackage(zip.get(), bytes.size(), displayName, limits);
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return readPackage(&buffer, displayName, limits);
 }
 
 }  // namespace workbook

@@ -713,10 +713,15 @@ void WorkbookTest::zipBombStopsAtTheLimit() {
                                  .arg(repeated(QStringLiteral("<c r=\"A1\"/>"), 1200000)));
     QByteArray lying = kit::zip(cells);
     cells.clear();
-    patchSize(&lying, sheetName, 1000);
+    patchSize(&lying, sheetName, 200u * 1024 * 1024);
     r = readXlsxData(lying, QStringLiteral("bomb.xlsx"));
     QVERIFY(!r.ok());
     QVERIFY2(r.error.contains(QStringLiteral("压缩比")), qPrintable(r.error));
+    // A size below the truth: nothing past the recorded length is handed on.
+    patchSize(&lying, sheetName, 1000);
+    r = readXlsxData(lying, QStringLiteral("bomb.xlsx"));
+    QVERIFY(!r.ok());
+    QVERIFY2(r.error.contains(QStringLiteral("目录记载的 1000 字节")), qPrintable(r.error));
 
     // One endless text run would sit whole in the XML reader's memory: stopped early.
     kit::Entries blank = kit::workbookEntries(QString(6 * 1024 * 1024, QChar(u' ')));
