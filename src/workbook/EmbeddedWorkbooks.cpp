@@ -118,12 +118,16 @@ void timetable(const xlsxlib::Functions& lxw, lxw_workbook* wb) {
     lxw.worksheet_set_column(ws, 1, 10, 11, s.text);
 }
 
-QByteArray generate(Embedded which) {
-    const xlsxlib::Functions* loaded = xlsxlib::functions();
+// Empty when the workbook cannot be made; *reason then says why.
+QByteArray generate(Embedded which, QString* reason) {
+    const xlsxlib::Functions* loaded = xlsxlib::functions(reason);
     if (!loaded) return {};
     const xlsxlib::Functions& lxw = *loaded;
     QTemporaryDir dir;
-    if (!dir.isValid()) return {};
+    if (!dir.isValid()) {
+        *reason = QStringLiteral("无法创建临时文件夹（%1）").arg(dir.errorString());
+        return {};
+    }
     const QString path = dir.filePath(QStringLiteral("template.xlsx"));
     lxw_workbook_options options{};
     const QByteArray tmpdir = QFile::encodeName(dir.path());
@@ -134,7 +138,10 @@ QByteArray generate(Embedded which) {
     const QByteArray native = QFile::encodeName(path);
 #endif
     lxw_workbook* wb = lxw.workbook_new_opt(native.constData(), &options);
-    if (!wb) return {};
+    if (!wb) {
+        *reason = QStringLiteral("无法创建临时文件");
+        return {};
+    }
     switch (which) {
         case Embedded::RosterTemplate:
             roster(lxw, wb);
@@ -149,35 +156,68 @@ QByteArray generate(Embedded which) {
             timetable(lxw, wb);
             break;
     }
-    if (lxw.workbook_close(wb) != LXW_NO_ERROR) return {};
+    const lxw_error closed = lxw.workbook_close(wb);
+    if (closed != LXW_NO_ERROR) {
+        *reason =
+            QStringLiteral("生成模板失败（%1）").arg(QString::fromUtf8(lxw.lxw_strerror(closed)));
+        return {};
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = QStringLiteral("生成模板失败（%1）").arg(file.errorString());
+        return {};
+    }
     return file.readAll();
 }
 
 }  // namespace
 
-QByteArray embeddedBytes(Embedded which) {
+QByteArray embeddedBytes(Embedded which, QString* error) {
     static std::mutex mutex;
     static std::array<QByteArray, 4> cache;
     const std::lock_guard<std::mutex> lock(mutex);
     QByteArray& bytes = cache[std::size_t(which)];
-    if (bytes.isEmpty()) bytes = generate(which);
+    // Only a made workbook is kept; a failure is tried again at the next call.
+    QString reason;
+    if (bytes.isEmpty()) bytes = generate(which, &reason);
+    if (error) *error = reason;
     return bytes;
 }
 
-bool writeEmbedded(Embedded which, const QString& xlsxPath) {
+bool writeEmbedded(Embedded which, const QString& xlsxPath, QString* error) {
+    QString ignored;
+    QString& err = error ? *error : ignored;
+    err.clear();
     const QFileInfo info(xlsxPath);
-    if (info.exists()) return info.isFile();
-    if (!QDir().mkpath(info.absolutePath())) return false;
-    const QByteArray bytes = embeddedBytes(which);
-    if (bytes.isEmpty()) return false;
+    if (info.exists()) {
+        if (info.isFile()) return true;
+        err = detail::writeFailure(xlsxPath, QStringLiteral("已有同名的文件夹"));
+        return false;
+    }
+    // The bytes first, so a template that cannot be made leaves no folders behind either.
     QString reason;
+    const QByteArray bytes = embeddedBytes(which, &reason);
+    if (bytes.isEmpty()) {
+        err = detail::writeFailure(xlsxPath, reason);
+        return false;
+    }
+    if (!QDir().mkpath(info.absolutePath())) {
+        err =
+            detail::writeFailure(xlsxPath, QStringLiteral("无法创建文件夹“%1”")
+                                               .arg(QDir::toNativeSeparators(info.absolutePath())));
+        return false;
+    }
     detail::TempBeside temp(xlsxPath);
-    if (!temp.reserve(&reason) || !temp.write(bytes, &reason)) return false;
+    if (!temp.reserve(&reason) || !temp.write(bytes, &reason)) {
+        err = detail::writeFailure(xlsxPath, reason);
+        return false;
+    }
     bool targetExists = false;
     if (temp.commitIfMissing(&reason, &targetExists)) return true;
-    return targetExists && QFileInfo(xlsxPath).isFile();
+    // Another writer placed it meanwhile: it exists, which is all that was asked.
+    if (targetExists && QFileInfo(xlsxPath).isFile()) return true;
+    err = detail::writeFailure(xlsxPath, reason);
+    return false;
 }
 
 }  // namespace workbook
