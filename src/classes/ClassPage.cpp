@@ -282,7 +282,11 @@ void ClassPage::deleteStudent() {
 void ClassPage::downloadTemplate() {
     const QString source = m_ctx.workspace.program(QStringLiteral("class/花名册模板.xlsx"));
     // A template deleted while the program runs comes back rather than failing the copy.
-    workbook::writeEmbedded(workbook::Embedded::RosterTemplate, source);
+    QString why;
+    if (!workbook::writeEmbedded(workbook::Embedded::RosterTemplate, source, &why)) {
+        m_ctx.prompter.message(QStringLiteral("模版没有复制到桌面。\n%1").arg(why));
+        return;
+    }
     const QString desktop = m_ctx.shell.desktopFolder();
     QDir().mkpath(desktop);
     const QString name = templateDownloadName(m_ctx.clock.now().date());

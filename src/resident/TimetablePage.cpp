@@ -384,8 +384,13 @@ void TimetablePage::new_timetable() {
     // The template is restored when it went missing, so "新增" keeps working.
     const QString templatePath =
         m_ctx.workspace.program(QStringLiteral("系统设置/课表/默认课表.xlsx"));
-    if (!QFileInfo(templatePath).isFile())
-        workbook::writeEmbedded(workbook::Embedded::DefaultTimetable, templatePath);
+    QString why;
+    if (!QFileInfo(templatePath).isFile() &&
+        !workbook::writeEmbedded(workbook::Embedded::DefaultTimetable, templatePath, &why)) {
+        m_ctx.prompter.message(QStringLiteral("无法创建课表文件“%1”。\n%2")
+                                   .arg(QDir::toNativeSeparators(target), why));
+        return;
+    }
     fs::makePath(timetableFolder());
     if (!fs::copyFile(templatePath, target, true) || !QFileInfo(target).isFile()) {
         m_ctx.prompter.message(

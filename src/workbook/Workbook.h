@@ -65,11 +65,13 @@ bool exportList(const QString& path, const ListExport& list, QString* error = nu
 QString columnName(int column);
 int columnNumber(const QString& letters);
 
-// The workbooks the program carries inside itself.
+// The workbooks the program carries inside itself, made at their first use. Empty when one
+// cannot be made (the workbook library missing, say); *error then says why.
 enum class Embedded { RosterTemplate, LeaveTemplate, Schedule, DefaultTimetable };
-QByteArray embeddedBytes(Embedded which);
+QByteArray embeddedBytes(Embedded which, QString* error = nullptr);
 // Writes the template when its .xlsx file is missing (atomically, parent folders made, no stray
-// files left). True when the file exists afterwards.
-bool writeEmbedded(Embedded which, const QString& xlsxPath);
+// files left). True when the file exists afterwards; otherwise *error says why and names the file,
+// and nothing was made, folders included, when the template itself could not be made.
+bool writeEmbedded(Embedded which, const QString& xlsxPath, QString* error = nullptr);
 
 }  // namespace workbook

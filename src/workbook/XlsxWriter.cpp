@@ -1,7 +1,5 @@
 // "Export list to workbook" through libxlsxwriter, placed atomically.
 
-#include <xlsxwriter.h>
-
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -10,6 +8,7 @@
 
 #include "workbook/WorkbookInternal.h"
 #include "workbook/XlsxFiles.h"
+#include "workbook/XlsxWriterLib.h"
 
 namespace workbook {
 namespace {
@@ -37,7 +36,7 @@ double displayWidth(const QString& text) {
     return w;
 }
 
-QString libraryError(lxw_error e) {
+QString libraryError(const xlsxlib::Functions& lxw, lxw_error e) {
     switch (e) {
         case LXW_ERROR_CREATING_XLSX_FILE:
             return QStringLiteral("无法创建文件");
@@ -46,7 +45,7 @@ QString libraryError(lxw_error e) {
         case LXW_ERROR_MEMORY_MALLOC_FAILED:
             return QStringLiteral("内存不足");
         default:
-            return QStringLiteral("写入失败（%1）").arg(QString::fromUtf8(lxw_strerror(e)));
+            return QStringLiteral("写入失败（%1）").arg(QString::fromUtf8(lxw.lxw_strerror(e)));
     }
 }
 
@@ -74,6 +73,12 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
     }
 
     QString reason;
+    // Before anything is made on disk: without the library there is nothing to write with.
+    const xlsxlib::Functions* lxw = xlsxlib::functions(&reason);
+    if (!lxw) {
+        err = detail::writeFailure(path, reason);
+        return false;
+    }
     detail::TempBeside temp(path);
     if (!temp.reserve(&reason)) {
         err = detail::writeFailure(path, reason);
@@ -83,26 +88,26 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
     lxw_workbook_options options{};
     const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-    lxw_workbook* wb = workbook_new_opt(temp.nativeName().constData(), &options);
+    lxw_workbook* wb = lxw->workbook_new_opt(temp.nativeName().constData(), &options);
     if (!wb) {
         err = detail::writeFailure(path, QStringLiteral("无法创建文件"));
         return false;
     }
-    lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
+    lxw_worksheet* ws = lxw->workbook_add_worksheet(wb, nullptr);
 
-    lxw_format* text = workbook_add_format(wb);
-    format_set_num_format_index(text, kTextFormat);
-    lxw_format* title = workbook_add_format(wb);
-    format_set_num_format_index(title, kTextFormat);
-    format_set_bold(title);
-    format_set_font_size(title, 14);
-    format_set_align(title, LXW_ALIGN_CENTER);
-    format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
-    lxw_format* header = workbook_add_format(wb);
-    format_set_num_format_index(header, kTextFormat);
-    format_set_bold(header);
-    format_set_bg_color(header, 0xDDEBF7);
-    format_set_border(header, LXW_BORDER_THIN);
+    lxw_format* text = lxw->workbook_add_format(wb);
+    lxw->format_set_num_format_index(text, kTextFormat);
+    lxw_format* title = lxw->workbook_add_format(wb);
+    lxw->format_set_num_format_index(title, kTextFormat);
+    lxw->format_set_bold(title);
+    lxw->format_set_font_size(title, 14);
+    lxw->format_set_align(title, LXW_ALIGN_CENTER);
+    lxw->format_set_align(title, LXW_ALIGN_VERTICAL_CENTER);
+    lxw_format* header = lxw->workbook_add_format(wb);
+    lxw->format_set_num_format_index(header, kTextFormat);
+    lxw->format_set_bold(header);
+    lxw->format_set_bg_color(header, 0xDDEBF7);
+    lxw->format_set_border(header, LXW_BORDER_THIN);
 
     lxw_error failure = LXW_NO_ERROR;
     QString failedCell;
@@ -120,49 +125,49 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
         for (const QStringList& row : list.rows)
             if (c < row.size()) w = std::max(w, displayWidth(row.at(c)));
         w = std::clamp(w + 2, 8.0, 60.0);
-        worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
+        lxw->worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
     }
 
-    worksheet_set_row(ws, 0, 24, nullptr);
+    lxw->worksheet_set_row(ws, 0, 24, nullptr);
     const QByteArray titleUtf8 = cellBytes(list.title);
     if (columns >= 2) {
-        check(worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(columns - 1), titleUtf8.constData(),
-                                    title),
+        check(lxw->worksheet_merge_range(ws, 0, 0, 0, lxw_col_t(columns - 1), titleUtf8.constData(),
+                                         title),
               0, 0);
     } else {
-        check(worksheet_write_string(ws, 0, 0, titleUtf8.constData(), title), 0, 0);
+        check(lxw->worksheet_write_string(ws, 0, 0, titleUtf8.constData(), title), 0, 0);
     }
 
     // The column titles go with the rows: a list without rows gives the title row alone.
     if (withRows) {
         for (qsizetype c = 0; c < columns; ++c) {
-            check(worksheet_write_string(ws, 1, lxw_col_t(c),
-                                         cellBytes(list.columns.at(c)).constData(), header),
+            check(lxw->worksheet_write_string(ws, 1, lxw_col_t(c),
+                                              cellBytes(list.columns.at(c)).constData(), header),
                   1, int(c));
         }
         lxw_row_t r = 2;
         for (const QStringList& row : list.rows) {
             for (qsizetype c = 0; c < columns; ++c) {
                 const QByteArray cell = c < row.size() ? cellBytes(row.at(c)) : QByteArray();
-                check(worksheet_write_string(ws, r, lxw_col_t(c), cell.constData(), text), int(r),
-                      int(c));
+                check(lxw->worksheet_write_string(ws, r, lxw_col_t(c), cell.constData(), text),
+                      int(r), int(c));
             }
             ++r;
         }
     }
 
-    const lxw_error closed = workbook_close(wb);
+    const lxw_error closed = lxw->workbook_close(wb);
     if (failure != LXW_NO_ERROR) {
         if (failure == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
             err = detail::writeFailure(
                 path, QStringLiteral("单元格 %1 的文字超过 32767 个字符").arg(failedCell));
         else
             err = detail::writeFailure(
-                path, QStringLiteral("单元格 %1：%2").arg(failedCell, libraryError(failure)));
+                path, QStringLiteral("单元格 %1：%2").arg(failedCell, libraryError(*lxw, failure)));
         return false;
     }
     if (closed != LXW_NO_ERROR) {
-        err = detail::writeFailure(path, libraryError(closed));
+        err = detail::writeFailure(path, libraryError(*lxw, closed));
         return false;
     }
     if (!temp.commitReplacing(&reason)) {
