@@ -8,6 +8,7 @@
 #include "frame/AppContext.h"
 #include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
+#include "platform/FontWarmUp.h"
 #include "platform/QtPrompter.h"
 #include "platform/QtShell.h"
 #include "platform/SingleInstance.h"
@@ -16,6 +17,7 @@
 #include "workspace/Workspace.h"
 
 int main(int argc, char* argv[]) {
+    FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zevrin2.1"));
     QApplication::setQuitOnLastWindowClosed(false);
@@ -47,6 +49,7 @@ int main(int argc, char* argv[]) {
 
     MainWindowOptions options;
     devhooks::adjustOptions(options);
+    fonts.wait();
     MainWindow window(context, std::move(options));
     QObject::connect(&instance, &SingleInstance::activationRequested, &window,
                      &MainWindow::bringForward);
