@@ -56,8 +56,12 @@ public:
         const int side = qMin(size.width(), size.height());
         return {side, side};
     }
+    // The sizes a window's icon goes to the window system in: on X11 every listed size is drawn
+    // and sent with each window as it is made. Task switchers scale from 128 px at most; a 256 px
+    // one would be three quarters of the data and of the drawing. Any size asked for is still
+    // drawn sharp.
     QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
-        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}};
+        return {{16, 16}, {22, 22}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}};
     }
     QIconEngine* clone() const override { return new ProgramIconEngine; }
     QString key() const override { return QStringLiteral("ZevrinProgramIcon"); }
