@@ -15,10 +15,10 @@ QByteArray zip(const Entries& entries, bool stored) {
     if (!z) return {};
     for (const auto& [name, bytes] : entries) {
         // libzip reads the buffers at zip_close, so they must outlive it: copy into malloc'd memory
-        // that libzip frees.
-        void* copy = malloc(size_t(bytes.size()) + 1);
-        memcpy(copy, bytes.constData(), size_t(bytes.size()));
-        zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), 1);
+        // that libzip frees (it keeps no buffer for an empty entry, so none is made).
+        void* copy = bytes.isEmpty() ? nullptr : malloc(size_t(bytes.size()));
+        if (copy) memcpy(copy, bytes.constData(), size_t(bytes.size()));
+        zip_source_t* src = zip_source_buffer(z, copy, zip_uint64_t(bytes.size()), copy ? 1 : 0);
         const zip_int64_t i = zip_file_add(z, name.toUtf8().constData(), src, ZIP_FL_ENC_UTF_8);
         if (stored) zip_set_file_compression(z, zip_uint64_t(i), ZIP_CM_STORE, 0);
     }

@@ -184,7 +184,8 @@ void ZipArchiveTest::readsWhatOtherWritersWrote() {
         // A comment that holds an end-record signature of its own does not mislead the search.
         QByteArray commented = zip;
         const qsizetype end = find(commented, 0x06054b50);
-        QByteArray comment("PK\x05\x06 not the end record", 26);
+        static const char kComment[] = "PK\x05\x06 not the end record";
+        const QByteArray comment(kComment, sizeof kComment - 1);
         poke16(&commented, end + 20, quint16(comment.size()));
         commented.append(comment);
         QCOMPARE(readEntry(commented, "bin").content, binary);
