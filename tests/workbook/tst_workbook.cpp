@@ -468,6 +468,8 @@ void WorkbookTest::otherProgramFormats_data() {
     QTest::addColumn<QString>("file");
     QTest::newRow("Calc .xlsx") << "lo-formats.xlsx";
     QTest::newRow("Calc .xls") << "lo-formats.xls";
+    // The same package streamed: sizes after each entry's data, zip64 local headers.
+    QTest::newRow("streamed .xlsx") << "python-streamed-formats.xlsx";
 }
 
 void WorkbookTest::otherProgramFormats() {

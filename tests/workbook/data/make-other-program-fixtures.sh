@@ -77,4 +77,24 @@ for f in formats roster-formulas long-texts; do
   cp "$work/x/$f.xlsx" "lo-$f.xlsx"
   cp "$work/b/$f.xls" "lo-$f.xls"
 done
-ls -l lo-*.xlsx lo-*.xls openpyxl-roster-formulas.xlsx
+# Calc's formats workbook written again as a stream, as packaging libraries do when they cannot
+# seek back (.NET's streaming packages, Java's zip output): each entry's sizes come after its data
+# (data descriptors) and its local header carries zip64 sizes.
+/usr/bin/python3 - <<'PY'
+import io, zipfile
+
+class Stream(io.RawIOBase):
+    def __init__(self, f): self.f = f
+    def writable(self): return True
+    def seekable(self): return False
+    def write(self, b): return self.f.write(b)
+
+source = zipfile.ZipFile("lo-formats.xlsx")
+with open("python-streamed-formats.xlsx", "wb") as f:
+    out = zipfile.ZipFile(Stream(f), "w", compression=zipfile.ZIP_DEFLATED)
+    for info in source.infolist():
+        with out.open(info.filename, "w", force_zip64=True) as part:
+            part.write(source.read(info.filename))
+    out.close()
+PY
+ls -l lo-*.xlsx lo-*.xls openpyxl-roster-formulas.xlsx python-streamed-formats.xlsx
