@@ -8,7 +8,6 @@
 
 #include "base/FsHelpers.h"
 #include "base/GbkText.h"
-#include "platform/Prompter.h"
 
 namespace lessons {
 
@@ -33,12 +32,6 @@ bool mayBeCut(const QString& stored) {
     return stored.size() * 2 >= pathLimit() - 1 && gbk::byteLength(stored) >= pathLimit() - 1;
 }
 
-QString normalized(const QString& raw) {
-    QString p = QDir::cleanPath(QDir::fromNativeSeparators(raw.trimmed()));
-    while (p.size() > 1 && p.endsWith(u'/') && !fs::isRoot(p)) p.chop(1);
-    return p;
-}
-
 bool isDirectlyInside(const QString& path, const QString& folder) {
     if (path.isEmpty() || folder.isEmpty()) return false;
     const QFileInfo fi(QDir::cleanPath(QDir::fromNativeSeparators(path)));
@@ -46,25 +39,6 @@ bool isDirectlyInside(const QString& path, const QString& folder) {
     if (name.isEmpty() || name == u"." || name == u"..") return false;
     return fi.path() == QDir::cleanPath(QDir::fromNativeSeparators(folder)) &&
            lessonfs::isInsideArea(path, folder);
-}
-
-QString sibling(const QString& destination, const QString& suffix) {
-    const QFileInfo fi(destination);
-    return fi.path() + QStringLiteral("/.~") + fi.fileName() + suffix;
-}
-
-// Removes what an interrupted copy may have left; never follows a link.
-void removeLeftover(const QString& path) {
-    if (fs::presentOnDisk(path)) fs::removeEntry(path);
-}
-
-copyjobs::Job::Kind kindOf(const QString& source) {
-    const QFileInfo fi(source);
-    // What the entry really is decides: a folder with a dot in its name arrives whole.
-    return fi.isDir() && !(fi.isSymLink() && fs::extension(source).compare(
-                                                 QStringLiteral(".lnk"), Qt::CaseInsensitive) == 0)
-               ? copyjobs::Job::Kind::Folder
-               : copyjobs::Job::Kind::File;
 }
 
 }  // namespace
@@ -275,126 +249,15 @@ void SectionFiles::forgetReplaced(const QStringList& destinations) const {
 
 namespace copyjobs {
 
-QString replaceQuestion(const QString& name) {
-    return QStringLiteral("《  ") + name +
-           QStringLiteral("  》此文件已经存在：是 = 替换!，否 = 什么都不做......!");
-}
-
-bool copyEntry(Job::Kind kind, const QString& source, const QString& destination) {
-    switch (kind) {
-        case Job::Kind::File:
-            return fs::copyFile(source, destination, true);
-        case Job::Kind::Folder:
-            return QFileInfo(source).isDir() && fs::copyFolder(source, destination);
-        case Job::Kind::Shortcut:
-            return fs::createShortcut(destination, source);
-    }
-    return false;
-}
-
 QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ctrl,
                     Prompter& prompter) {
-    QList<Job> jobs;
-    if (!files.usable()) return jobs;
+    if (!files.usable()) return {};
+    filecopy::DropTarget target;
+    target.folder = files.folder();
     // The question must see what is in the folder now, not what the last refresh saw.
-    QSet<QString> listed;
-    for (const SectionRow& row : files.sync()) listed.insert(fs::fileName(row.path, true));
-    const QString folder = files.folder();
-    QSet<QString> planned;
-
-    for (const QString& raw : paths) {
-        const QString source = normalized(raw);
-        if (source.isEmpty() || !fs::presentOnDisk(source)) continue;
-        if (ctrl) {
-            // A folder keeps its whole name: "v1.2" is no file "v1" of type ".2".
-            const QString name = QFileInfo(source).isDir() ? fs::fileName(source, true)
-                                                           : fs::fileName(source, false);
-            if (name.isEmpty()) continue;
-            const QString destination = folder + u'/' + name + QStringLiteral(".lnk");
-            if (fs::sameEntry(source, destination)) continue;
-            jobs << Job{Job::Kind::Shortcut, source, destination};
-            continue;
-        }
-        const QString name = fs::fileName(source, true);
-        if (name.isEmpty()) continue;
-        const QString destination = folder + u'/' + name;
-        if (fs::sameEntry(source, destination)) continue;  // dragged out of this very section
-        if (fs::folderHolds(source, folder)) {
-            prompter.message(QStringLiteral("《  ") + name +
-                                 QStringLiteral("  》包含此节的文件夹，不能拖入此节！"),
-                             QStringLiteral("提示"), Prompter::Buttons::Ok,
-                             Prompter::Icon::Warning);
-            continue;
-        }
-        if (listed.contains(name) || fs::presentOnDisk(destination) ||
-            planned.contains(destination)) {
-            const auto answer =
-                prompter.message(replaceQuestion(name), QStringLiteral("提示"),
-                                 Prompter::Buttons::YesNo, Prompter::Icon::Question);
-            if (answer != Prompter::Answer::Yes) continue;
-        }
-        jobs << Job{kindOf(source), source, destination};
-        planned.insert(destination);
-    }
-    return jobs;
-}
-
-QList<Job> planCopyTo(const QStringList& paths, const QString& folder, Prompter& prompter) {
-    QList<Job> jobs;
-    if (folder.isEmpty()) return jobs;
-    QSet<QString> planned;
-    for (const QString& path : paths) {
-        if (!fs::presentOnDisk(path)) continue;
-        const QString name = fs::fileName(path, true);
-        const QString destination = folder + u'/' + name;
-        if (name.isEmpty() || fs::sameEntry(path, destination) || fs::folderHolds(path, folder))
-            continue;
-        if (fs::presentOnDisk(destination) || planned.contains(destination)) {
-            const auto answer =
-                prompter.message(replaceQuestion(name), QStringLiteral("提示"),
-                                 Prompter::Buttons::YesNo, Prompter::Icon::Question);
-            if (answer != Prompter::Answer::Yes) continue;
-        }
-        jobs << Job{kindOf(path), path, destination};
-        planned.insert(destination);
-    }
-    return jobs;
-}
-
-Outcome execute(const QList<Job>& jobs, const std::function<void(int, int)>& progress,
-                const CopyFn& copy) {
-    Outcome outcome;
-    const int total = int(jobs.size());
-    int n = 0;
-    for (const Job& job : jobs) {
-        const QString part = sibling(job.destination, QStringLiteral(".part"));
-        const QString old = sibling(job.destination, QStringLiteral(".old"));
-        removeLeftover(part);
-        bool ok = copy(job.kind, job.source, part);
-        if (ok && fs::presentOnDisk(job.destination)) {
-            // Step the old entry aside, put the new one in, and only then let the old one go.
-            removeLeftover(old);
-            ok = QDir().rename(job.destination, old);
-            if (ok && !QDir().rename(part, job.destination)) {
-                QDir().rename(old, job.destination);
-                ok = false;
-            }
-            if (ok) {
-                removeLeftover(old);
-                outcome.replaced << job.destination;
-            }
-        } else if (ok) {
-            ok = QDir().rename(part, job.destination);
-        }
-        if (ok) {
-            outcome.done << job.destination;
-        } else {
-            removeLeftover(part);
-            outcome.failed << job.source;
-        }
-        if (progress) progress(++n, total);
-    }
-    return outcome;
+    for (const SectionRow& row : files.sync()) target.listed.insert(fs::fileName(row.path, true));
+    target.place = QStringLiteral("此节");
+    return filecopy::planDrop(paths, ctrl, target, prompter);
 }
 
 }  // namespace copyjobs

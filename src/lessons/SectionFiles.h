@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "frame/FileCopyJobs.h"
 #include "lessons/LessonFs.h"
 #include "store/Store.h"
 
@@ -76,40 +77,18 @@ private:
 // asked on the GUI thread; the copying may run on any thread.
 namespace copyjobs {
 
-struct Job {
-    enum class Kind { File, Folder, Shortcut };
-    Kind kind = Kind::File;
-    QString source;
-    QString destination;
-};
+using filecopy::copyEntry;
+using filecopy::CopyFn;
+using filecopy::execute;
+using filecopy::Job;
+using filecopy::Outcome;
+using filecopy::planCopyTo;
+using filecopy::replaceQuestion;
 
-struct Outcome {
-    QStringList done;      // destinations written
-    QStringList replaced;  // destinations whose old entry was replaced
-    QStringList failed;    // sources that could not be brought over (an old entry stays)
-};
-
-using CopyFn = std::function<bool(Job::Kind, const QString& source, const QString& destination)>;
-bool copyEntry(Job::Kind kind, const QString& source, const QString& destination);
-
-// The question asked before an entry of that name is replaced.
-QString replaceQuestion(const QString& name);
-
-// Dropped entries into the section folder. With ctrl a shortcut "<name without extension>.lnk" per
-// path, replacing one of that name. Without, a copy per path; when the section already lists or
-// holds an entry of that name the user is asked, and "No" skips that entry. An entry dragged out of
-// the section folder itself, and a folder that holds the section folder, are never copied.
+// filecopy::planDrop into the section folder, seeing what is in it now; "No" to replacing says
+// nothing more.
 QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ctrl,
                     Prompter& prompter);
-
-// The entries at `paths` to `folder` (the desktop); an entry of the same name there is replaced
-// only when the user agrees.
-QList<Job> planCopyTo(const QStringList& paths, const QString& folder, Prompter& prompter);
-
-// Copies to a temporary name beside the destination first and puts it in place only when the copy
-// is whole, so a failed copy never costs the entry that was there.
-Outcome execute(const QList<Job>& jobs, const std::function<void(int, int)>& progress = {},
-                const CopyFn& copy = copyEntry);
 
 }  // namespace copyjobs
 

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "frame/FileCopyJobs.h"
+
 class Prompter;
 class ToolItems;
 
@@ -13,39 +15,24 @@ class ToolItems;
 // thread), finish() brings the table up to date (GUI thread).
 namespace tooldrop {
 
-struct Job {
-    enum class Kind { File, Folder, Shortcut };
-    Kind kind = Kind::File;
-    QString source;
-    QString destination;    // inside the tab folder
-    bool replaces = false;  // an entry of that name is there and the user agreed to replace it
-};
+using filecopy::copyEntry;
+using filecopy::CopyFn;
+using filecopy::Job;
+using filecopy::Outcome;
+// The question asked before replacing, and the answer to "No".
+using filecopy::renameFirstMessage;
+using filecopy::replaceQuestion;
 
 struct Plan {
     QList<Job> jobs;
     QString area;  // the tools area: no destination outside it (through a link) is touched
 };
 
-struct Outcome {
-    QStringList done;      // destinations written
-    QStringList replaced;  // destinations whose old entry was replaced
-    QStringList failed;    // sources that could not be brought in (the old entry, if any, stays)
-};
-
-// Copies `source` to `destination` (which does not exist yet); false on failure. Tests put a
-// failing one in to show that a failed replacement keeps the old entry.
-using CopyFn =
-    std::function<bool(Job::Kind kind, const QString& source, const QString& destination)>;
-bool copyEntry(Job::Kind kind, const QString& source, const QString& destination);
-
-// With ctrl: a shortcut "<name>.lnk" per path. Otherwise a copy per path; when the tab already
-// holds an entry of that name the user is asked whether to replace it. Entries that already are
-// the destination (dragged out of the tab folder itself) and folders that hold the tab folder are
-// left out.
+// filecopy::planDrop into the tab folder, seeing what is in it now; after "No" to replacing, the
+// user is told to rename the entry first.
 Plan plan(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter& prompter);
 
-// Copies into a temporary name beside the destination first and moves it into place only when the
-// copy succeeded, so a failed copy never costs the entry that was there.
+// filecopy::executeInside the plan's area.
 Outcome execute(const Plan& plan, const std::function<void(int done, int total)>& progress = {},
                 const CopyFn& copy = copyEntry);
 
@@ -55,9 +42,5 @@ void finish(const ToolItems& items, const Outcome& outcome);
 // plan, execute and finish in one go, on the calling thread.
 Outcome drop(const ToolItems& items, const QStringList& paths, bool ctrl, Prompter& prompter,
              const CopyFn& copy = copyEntry);
-
-// The question asked before replacing, and the answer to "No".
-QString replaceQuestion(const QString& name);
-QString renameFirstMessage(const QString& name);
 
 }  // namespace tooldrop
