@@ -6,6 +6,14 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <thread>
+#endif
+
 #include "base/FsHelpers.h"
 #include "lessons/Outline.h"
 #include "lessons/SectionFiles.h"
@@ -394,6 +402,42 @@ private slots:
         // The replaced entry is a new one: it moves to the end.
         section().forgetReplaced(replaced.replaced);
         QCOMPARE(captions(section().sync()), QStringList({"v1", "b", "a"}));
+    }
+
+    // A drop reads through no entry that is neither a file nor a folder: a shortcut to a folder
+    // arrives as the shortcut, not as the folder's tree, and a pipe is not copied (reading it would
+    // wait for a writer for ever).
+    void droppedShortcutsAndPipesAreNotReadThrough() {
+#ifdef Q_OS_WIN
+        QSKIP("pipes and symbolic-link shortcuts of Linux");
+#else
+        buildOutline();
+        const QString folder = m_outside + QStringLiteral("/资料");
+        writeFile(folder + QStringLiteral("/a.txt"));
+        const QString shortcut = m_outside + QStringLiteral("/资料.lnk");
+        QVERIFY(fs::createShortcut(shortcut, folder));
+        const QString pipe = m_outside + QStringLiteral("/管道");
+        const QByteArray pipePath = QFile::encodeName(pipe);
+        QVERIFY(::mkfifo(pipePath.constData(), 0600) == 0);
+        // Should the copy open the pipe after all, this writer lets it end instead of hang.
+        std::thread writer([&pipePath] {
+            const int fd = ::open(pipePath.constData(), O_WRONLY);
+            if (fd >= 0) ::close(fd);
+        });
+        TestPrompter prompter;
+        const auto outcome =
+            copyjobs::execute(copyjobs::planDrop(section(), {shortcut, pipe}, false, prompter));
+        const int reader = ::open(pipePath.constData(), O_RDONLY | O_NONBLOCK);  // frees the writer
+        writer.join();
+        if (reader >= 0) ::close(reader);
+
+        const QString inside = section().folder();
+        QCOMPARE(outcome.done, QStringList{inside + QStringLiteral("/资料.lnk")});
+        QCOMPARE(outcome.failed, QStringList{pipe});
+        QVERIFY(QFileInfo(inside + QStringLiteral("/资料.lnk")).isSymLink());
+        QCOMPARE(fs::shortcutTarget(inside + QStringLiteral("/资料.lnk")), folder);
+        QVERIFY(!fs::presentOnDisk(inside + QStringLiteral("/管道")));
+#endif
     }
 };
 
