@@ -241,8 +241,8 @@ void ClassPage::reportUnreadable(const QString& table) {
 }
 
 void ClassPage::reportUnreadable(Prompter& prompter, const QString& table) {
-    prompter.message(Table::unreadableMessage(table), QStringLiteral("提示"),
-                     Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    prompter.message(Table::unreadableMessage(table), QStringLiteral("提示"), Prompter::Buttons::Ok,
+                     Prompter::Icon::Warning);
 }
 
 int ClassPage::selectedRow() const {

@@ -1,7 +1,7 @@
 // Reads the first worksheet of an Office Open XML workbook straight from its zip package.
 //
-// Every part is streamed out of the archive in small chunks into an incremental QXmlStreamReader, so
-// neither a lying size in the zip directory nor a huge part can make us allocate more than the
+// Every part is streamed out of the archive in small chunks into an incremental QXmlStreamReader,
+// so neither a lying size in the zip directory nor a huge part can make us allocate more than the
 // limits in WorkbookInternal.h. Nothing in the file is trusted for allocation (not the dimension
 // element, not the shared-string count).
 
@@ -680,7 +680,8 @@ namespace detail {
 ReadResult readXlsxFile(const QString& path, const ReadLimits& limits) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {{}, readFailure(path, QStringLiteral("文件无法打开（%1）").arg(file.errorString()))};
+        return {{},
+                readFailure(path, QStringLiteral("文件无法打开（%1）").arg(file.errorString()))};
     return readPackage(&file, path, limits);
 }
 

@@ -89,7 +89,8 @@ bool Archive::open(QIODevice* device, QString* reason) {
                 if (at > quint64(endPos - kZip64LocatorBytes) ||
                     !readAt(device, qint64(at), kZip64EndBytes, &rec) ||
                     le32(rec.constData()) != kZip64EndSig) {
-                    if (firstProblem.isEmpty()) firstProblem = broken(QStringLiteral("zip64 记录无效"));
+                    if (firstProblem.isEmpty())
+                        firstProblem = broken(QStringLiteral("zip64 记录无效"));
                     continue;
                 }
                 disk = le32(rec.constData() + 16);
@@ -166,7 +167,8 @@ bool Archive::readDirectory(qint64 offset, qint64 bytes, quint64 count, QString*
                     return true;
                 };
                 if (!take(e.size) || !take(e.packedSize) || !take(e.localHeader)) {
-                    *reason = broken(QStringLiteral("第 %1 个目录项的 zip64 信息不完整").arg(n + 1));
+                    *reason =
+                        broken(QStringLiteral("第 %1 个目录项的 zip64 信息不完整").arg(n + 1));
                     return false;
                 }
             }
@@ -220,8 +222,8 @@ bool EntryReader::start(QString* reason) {
         return false;
     }
     // The local header's own name and extra lengths say where the data begins.
-    const quint64 dataStart =
-        m_entry.localHeader + kLocalBytes + le16(local.constData() + 26) + le16(local.constData() + 28);
+    const quint64 dataStart = m_entry.localHeader + kLocalBytes + le16(local.constData() + 26) +
+                              le16(local.constData() + 28);
     if (dataStart > quint64(m_archive.archiveSize()) ||
         m_entry.packedSize > quint64(m_archive.archiveSize()) - dataStart) {
         *reason = QStringLiteral("数据超出文件末尾（文件可能被截断）");
@@ -261,7 +263,8 @@ bool EntryReader::fill(QString* reason) {
 bool EntryReader::finish(QString* reason) {
     m_ended = true;
     if (m_produced != m_entry.size) {
-        *reason = QStringLiteral("解压后有 %1 字节，目录记载 %2 字节").arg(m_produced).arg(m_entry.size);
+        *reason =
+            QStringLiteral("解压后有 %1 字节，目录记载 %2 字节").arg(m_produced).arg(m_entry.size);
         return false;
     }
     if (m_crc != m_entry.crc) {

@@ -61,7 +61,8 @@ public:
     EntryReader(const EntryReader&) = delete;
     EntryReader& operator=(const EntryReader&) = delete;
 
-    // Checks the entry's local header and that it can be read at all. False, with *reason, when not.
+    // Checks the entry's local header and that it can be read at all. False, with *reason, when
+    // not.
     bool start(QString* reason);
 
     // Up to `max` bytes of the entry's content. 0 once it has ended with the length and the CRC

@@ -213,46 +213,46 @@ void ZipArchiveTest::damageIsNamed_data() {
     QTest::newRow("not a zip") << QByteArray("just some text, not an archive at all") << false
                                << QStringLiteral("找不到目录");
     QTest::newRow("empty file") << QByteArray() << false << QStringLiteral("文件太短");
-    QTest::newRow("cut before its end record") << deflated.left(end + 10) << false
-                                               << QStringLiteral("找不到目录");
-    QTest::newRow("directory past its end") << changed(deflated, [&](QByteArray* z) {
-        poke32(z, end + 16, quint32(z->size()));
-    }) << false << QStringLiteral("目录位置或大小不符");
+    QTest::newRow("cut before its end record")
+        << deflated.left(end + 10) << false << QStringLiteral("找不到目录");
+    QTest::newRow("directory past its end")
+        << changed(deflated, [&](QByteArray* z) { poke32(z, end + 16, quint32(z->size())); })
+        << false << QStringLiteral("目录位置或大小不符");
     QTest::newRow("absurd entry count") << changed(deflated, [&](QByteArray* z) {
         poke16(z, end + 8, 60000);
         poke16(z, end + 10, 60000);
     }) << false << QStringLiteral("目录位置或大小不符");
-    QTest::newRow("part of a split archive") << changed(deflated, [&](QByteArray* z) {
-        poke16(z, end + 4, 1);
-    }) << false << QStringLiteral("分卷");
-    QTest::newRow("entry beyond the file") << changed(deflated, [&](QByteArray* z) {
-        poke32(z, dir + 42, quint32(z->size() + 100));
-    }) << false << QStringLiteral("超出文件末尾");
-    QTest::newRow("local header elsewhere") << changed(deflated, [&](QByteArray* z) {
-        poke32(z, dir + 42, 7);
-    }) << true << QStringLiteral("条目头无效");
+    QTest::newRow("part of a split archive")
+        << changed(deflated, [&](QByteArray* z) { poke16(z, end + 4, 1); }) << false
+        << QStringLiteral("分卷");
+    QTest::newRow("entry beyond the file")
+        << changed(deflated, [&](QByteArray* z) { poke32(z, dir + 42, quint32(z->size() + 100)); })
+        << false << QStringLiteral("超出文件末尾");
+    QTest::newRow("local header elsewhere")
+        << changed(deflated, [&](QByteArray* z) { poke32(z, dir + 42, 7); }) << true
+        << QStringLiteral("条目头无效");
     QTest::newRow("encrypted") << changed(deflated, [&](QByteArray* z) {
         poke16(z, dir + 8, 0x0001);
     }) << true << QStringLiteral("条目已加密");
-    QTest::newRow("bzip2") << changed(deflated, [&](QByteArray* z) {
-        poke16(z, dir + 10, 12);
-    }) << true << QStringLiteral("不支持的压缩方式 12");
-    QTest::newRow("packed data cut short") << changed(deflated, [&](QByteArray* z) {
-        poke32(z, dir + 20, 40);
-    }) << true << QStringLiteral("压缩数据不完整");
+    QTest::newRow("bzip2") << changed(deflated, [&](QByteArray* z) { poke16(z, dir + 10, 12); })
+                           << true << QStringLiteral("不支持的压缩方式 12");
+    QTest::newRow("packed data cut short")
+        << changed(deflated, [&](QByteArray* z) { poke32(z, dir + 20, 40); }) << true
+        << QStringLiteral("压缩数据不完整");
     QTest::newRow("packed data garbled") << changed(deflated, [&](QByteArray* z) {
         const qsizetype data = 30 + 5;  // first local header, name "a.xml"
         for (int i = 0; i < 16; ++i) (*z)[data + i] = char(0xFF);
     }) << true << QStringLiteral("压缩数据无效");
-    QTest::newRow("stored byte changed") << changed(stored, [&](QByteArray* z) {
-        (*z)[30 + 5 + 100] = 'X';
-    }) << true << QStringLiteral("校验和不符");
-    QTest::newRow("recorded size too large") << changed(deflated, [&](QByteArray* z) {
-        poke32(z, dir + 24, quint32(kText.size() + 1));
-    }) << true << QStringLiteral("目录记载");
-    QTest::newRow("truncated zip64 extra") << changed(zip64Archive("a.xml", kText), [](QByteArray* z) {
-        poke16(z, find(*z, 0x02014b50) + 46 + 5 + 2, 8);
-    }) << false << QStringLiteral("zip64");
+    QTest::newRow("stored byte changed")
+        << changed(stored, [&](QByteArray* z) { (*z)[30 + 5 + 100] = 'X'; }) << true
+        << QStringLiteral("校验和不符");
+    QTest::newRow("recorded size too large")
+        << changed(deflated, [&](QByteArray* z) { poke32(z, dir + 24, quint32(kText.size() + 1)); })
+        << true << QStringLiteral("目录记载");
+    QTest::newRow("truncated zip64 extra")
+        << changed(zip64Archive("a.xml", kText),
+                   [](QByteArray* z) { poke16(z, find(*z, 0x02014b50) + 46 + 5 + 2, 8); })
+        << false << QStringLiteral("zip64");
 }
 
 void ZipArchiveTest::damageIsNamed() {
