@@ -24,7 +24,6 @@
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
-#include "frame/PlainHeader.h"
 #include "frame/ReportList.h"
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
@@ -42,7 +41,6 @@ const QString kOpenFilter = QStringLiteral("excel文件 (*.xls *.xlsx)");
 
 QTreeWidget* makeReportList(QWidget* parent, const QString& name) {
     auto* list = new QTreeWidget(parent);
-    list->setHeader(new PlainHeader(list));
     list->setObjectName(name);
     setUpReportList(list);
     list->header()->setStretchLastSection(false);

@@ -17,7 +17,6 @@
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
-#include "frame/PlainHeader.h"
 #include "frame/ReportList.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -41,7 +40,6 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
     auto* group = new QGroupBox(QStringLiteral("请假记录列表："), this);
     m_model = new LeaveListModel(this);
     m_list = new QTreeView(group);
-    m_list->setHeader(new PlainHeader(m_list));
     m_list->setModel(m_model);
     m_list->setObjectName(QStringLiteral("班级管理_请假管理_超级列表框"));
     setUpReportList(m_list);

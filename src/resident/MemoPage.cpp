@@ -15,12 +15,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTreeWidget>
-#include <utility>
 #include <QVBoxLayout>
 #include <functional>
+#include <utility>
 
 #include "frame/AppContext.h"
-#include "frame/PlainHeader.h"
+#include "frame/ReportList.h"
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -176,16 +176,8 @@ void MemoPage::makeControls() {
 
     m_list = new QTreeWidget(this);
     m_list->setObjectName(QStringLiteral("常驻窗口_备忘_超级列表框_备忘列表"));
-    m_list->setHeader(new PlainHeader(m_list));
-    m_list->setRootIsDecorated(false);
-    m_list->setUniformRowHeights(true);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_list->setAlternatingRowColors(true);
+    setUpReportList(m_list);
     m_list->setHeaderLabels(memo::listTitles());
-    m_list->header()->setSectionsMovable(false);
     m_list->setColumnWidth(0, 44);
     m_list->setColumnWidth(1, 110);
     m_list->setColumnWidth(2, 170);

@@ -19,7 +19,6 @@
 
 #include "frame/AppContext.h"
 #include "frame/ListExport.h"
-#include "frame/PlainHeader.h"
 #include "frame/ReportList.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
@@ -87,7 +86,6 @@ OvertimePage::OvertimePage(AppContext& ctx, QWidget* parent) : ResidentPage(pare
 
     m_rows = new OvertimeListModel(this);
     m_list = new QTreeView(this);
-    m_list->setHeader(new PlainHeader(m_list));
     m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("常驻窗口_加班_超级列表框_加班列表"));
     setUpReportList(m_list);
