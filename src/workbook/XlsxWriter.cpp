@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 #include "workbook/WorkbookInternal.h"
 #include "workbook/XlsxFiles.h"
@@ -47,6 +49,14 @@ QString libraryError(const xlsxlib::Functions& lxw, lxw_error e) {
         default:
             return QStringLiteral("写入失败（%1）").arg(QString::fromUtf8(lxw.lxw_strerror(e)));
     }
+}
+
+QString systemWriteError(int error) {
+    if (error == ENOSPC) return QStringLiteral("磁盘空间不足");
+#ifdef EDQUOT
+    if (error == EDQUOT) return QStringLiteral("磁盘空间不足（超出配额）");
+#endif
+    return QStringLiteral("写入失败（%1）").arg(QString::fromLocal8Bit(std::strerror(error)));
 }
 
 }  // namespace
@@ -156,7 +166,10 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
         }
     }
 
+    errno = 0;
     const lxw_error closed = lxw->workbook_close(wb);
+    // The library reports a failed write as a zip error; the system's reason is in errno.
+    const int closeErrno = errno;
     if (failure != LXW_NO_ERROR) {
         if (failure == LXW_ERROR_MAX_STRING_LENGTH_EXCEEDED)
             err = detail::writeFailure(
@@ -167,7 +180,9 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
         return false;
     }
     if (closed != LXW_NO_ERROR) {
-        err = detail::writeFailure(path, libraryError(*lxw, closed));
+        err = detail::writeFailure(path, closed == LXW_ERROR_ZIP_FILE_OPERATION && closeErrno != 0
+                                             ? systemWriteError(closeErrno)
+                                             : libraryError(*lxw, closed));
         return false;
     }
     if (!temp.commitReplacing(&reason)) {

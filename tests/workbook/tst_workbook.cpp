@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include "PackageKit.h"
+#include "support/SmallDisk.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookInternal.h"
 
@@ -863,6 +864,21 @@ void WorkbookTest::failedExportKeepsExistingFile() {
     QVERIFY(!exportList(nowhere, list, &error));
     QVERIFY(!error.isEmpty());
     QVERIFY(!QFile::exists(nowhere));
+
+    // A full disk: the export that fits nowhere fails by name and the earlier one stays whole.
+    SmallDisk disk(dir.filePath(QStringLiteral("small")));
+    if (!disk.mounted()) QSKIP(disk.why());
+    const QString onDisk = dir.filePath(QStringLiteral("small/old.xlsx"));
+    QVERIFY(writeAll(onDisk, "previous export"));
+    disk.fill();
+    ListExport many{QStringLiteral("t"), {QStringLiteral("a")}, {}};
+    for (int i = 0; i < 2000; ++i) many.rows << QStringList{QStringLiteral("第%1行").arg(i)};
+    QVERIFY(!exportList(onDisk, many, &error));
+    QVERIFY2(error.contains(QDir::toNativeSeparators(onDisk)), qPrintable(error));
+    QVERIFY2(error.contains(QStringLiteral("磁盘空间不足")), qPrintable(error));
+    QCOMPARE(readAll(onDisk), QByteArray("previous export"));
+    QCOMPARE(entries(dir.filePath(QStringLiteral("small"))),
+             (QStringList{QStringLiteral(".filler"), QStringLiteral("old.xlsx")}));
 }
 
 void WorkbookTest::exportReplacesExistingFile() {
