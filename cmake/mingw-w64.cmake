@@ -1,0 +1,23 @@
+# Cross-compiling for 64-bit Windows with Debian's mingw-w64 (posix threads, so std::thread and
+# C++ mutexes work). ZEVRIN_WINDOWS_PREFIX names the folder scripts/windows-deps.sh filled.
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(triple x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${triple}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${triple}-g++-posix)
+set(CMAKE_RC_COMPILER ${triple}-windres)
+set(CMAKE_AR ${triple}-ar CACHE FILEPATH "")
+set(CMAKE_RANLIB ${triple}-ranlib CACHE FILEPATH "")
+if(NOT ZEVRIN_WINDOWS_PREFIX AND DEFINED ENV{ZEVRIN_WINDOWS_PREFIX})
+  set(ZEVRIN_WINDOWS_PREFIX $ENV{ZEVRIN_WINDOWS_PREFIX})
+endif()
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES ZEVRIN_WINDOWS_PREFIX)
+set(CMAKE_FIND_ROOT_PATH /usr/${triple} ${ZEVRIN_WINDOWS_PREFIX})
+set(CMAKE_PREFIX_PATH ${ZEVRIN_WINDOWS_PREFIX})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# pkg-config looks only at the Windows libraries.
+set(ENV{PKG_CONFIG_LIBDIR} "${ZEVRIN_WINDOWS_PREFIX}/lib/pkgconfig")
+set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
