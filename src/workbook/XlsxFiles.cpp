@@ -3,12 +3,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
 #else
 #include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,29 +22,102 @@
 #endif
 
 namespace workbook::detail {
+namespace {
 
-TempBeside::TempBeside(QString target) : m_target(std::move(target)) {}
+// The names of the temporary files this process is writing right now: a cleaning pass in the same
+// folder must not take them for leftovers. Exports run on the workbook queue, templates on the
+// interface thread.
+QMutex g_liveMutex;
+QSet<QString> g_live;
+
+void setLive(const QString& fileName, bool live) {
+    const QMutexLocker lock(&g_liveMutex);
+    if (live)
+        g_live.insert(fileName);
+    else
+        g_live.remove(fileName);
+}
+
+bool isLive(const QString& fileName) {
+    const QMutexLocker lock(&g_liveMutex);
+    return g_live.contains(fileName);
+}
+
+// ".<target name>.<8 hex digits>.part"; the target name always ends in its extension (see
+// tempName), so a leftover is told from other programs' files by the workbook extension too.
+const QRegularExpression& leftoverName() {
+    static const QRegularExpression re(QStringLiteral(R"(^\..+\.xlsx\.[0-9a-f]{8}\.part$)"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+QString tempName(const QFileInfo& target) {
+    // Short enough that a long target name still leaves room for the additions; the extension is
+    // kept, which is how a leftover is recognised.
+    QString shown = target.fileName();
+    const QString suffix = target.suffix();
+    if (shown.size() > 40)
+        shown =
+            suffix.size() < 10 ? shown.left(39 - suffix.size()) + u'.' + suffix : shown.left(40);
+    return QStringLiteral(".%1.%2.part")
+        .arg(shown)
+        .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+}
+
+// Creates `file` anew, never opening one that exists (nor following a link planted at its name).
+// Owner-only files get their mode at creation, so there is no moment in which others could open
+// them.
+bool createNew(QFile& file, TempBeside::Access access) {
+    if (access == TempBeside::Access::OwnerOnly)
+        return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+}
+
+}  // namespace
+
+int removeLeftovers(const QString& folder) {
+    int removed = 0;
+    const QDir dir(folder);
+    const QStringList names =
+        dir.entryList({QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        if (!leftoverName().match(name).hasMatch() || isLive(name)) continue;
+        const QFileInfo info(dir.filePath(name));
+        if (info.isSymLink() || !info.isFile()) continue;
+#ifndef Q_OS_WIN
+        // A folder shared with others may hold another user's export in progress.
+        if (info.ownerId() != uint(::getuid())) continue;
+#endif
+        if (QFile::remove(info.filePath())) ++removed;
+    }
+    return removed;
+}
+
+TempBeside::TempBeside(QString target, Access access)
+    : m_target(std::move(target)), m_access(access) {}
 
 TempBeside::~TempBeside() {
     if (!m_done && !m_temp.isEmpty()) QFile::remove(m_temp);
+    if (!m_temp.isEmpty()) setLive(QFileInfo(m_temp).fileName(), false);
 }
 
 bool TempBeside::reserve(QString* reason) {
-    // Opened with "new only" rather than through QTemporaryFile, so the file gets the same
-    // permissions as any file the user creates (QTemporaryFile makes it private to the owner).
+    // Opened with "new only" rather than through QTemporaryFile, so the file gets the permissions
+    // asked for (QTemporaryFile always makes it private to the owner).
     const QFileInfo info(m_target);
+    removeLeftovers(info.absolutePath());
     QString error;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        // Short enough that a long target name still leaves room for the additions.
-        const QString name =
-            info.absolutePath() + QStringLiteral("/.") + info.fileName().left(40) +
-            QStringLiteral(".%1.part")
-                .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
-        QFile file(name);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-            m_temp = name;
+        const QString fileName = tempName(info);
+        // Claimed before it exists, so a cleaning pass meanwhile cannot take it.
+        setLive(fileName, true);
+        QFile file(info.absolutePath() + u'/' + fileName);
+        if (createNew(file, m_access)) {
+            m_temp = file.fileName();
             return true;
         }
+        setLive(fileName, false);
         error = file.errorString();
         if (!info.dir().exists()) break;
     }

@@ -7,10 +7,14 @@ namespace workbook::detail {
 
 // A hidden temporary file beside a target path, so that the target only ever appears complete: the
 // new content is written under the temporary name, flushed to disk and renamed into place in one
-// step. Unless committed, the temporary file is removed again when this object goes away.
+// step. Unless committed, the temporary file is removed again when this object goes away; what a
+// killed run left behind in the folder is removed by the next reserve() there.
 class TempBeside {
 public:
-    explicit TempBeside(QString target);
+    // OwnerOnly: the file (and so the target it becomes) is readable by its owner alone from the
+    // moment it exists, for workbooks that hold people's data.
+    enum class Access { Default, OwnerOnly };
+    explicit TempBeside(QString target, Access access = Access::Default);
     ~TempBeside();
     TempBeside(const TempBeside&) = delete;
     TempBeside& operator=(const TempBeside&) = delete;
@@ -31,7 +35,13 @@ private:
 
     QString m_target;
     QString m_temp;
+    Access m_access;
     bool m_done = false;
 };
+
+// Removes the temporary files of earlier runs in `folder` (a run killed while writing leaves its
+// hidden ".<name>.xlsx.<8 hex digits>.part"); those of writes still running in this process, files
+// of other users and anything not named that way are kept. Returns how many were removed.
+int removeLeftovers(const QString& folder);
 
 }  // namespace workbook::detail

@@ -38,6 +38,26 @@ double displayWidth(const QString& text) {
     return w;
 }
 
+// A column's printed width in pixels at 96 dpi, as the spreadsheet draws it for the default font.
+double columnPixels(double width) {
+    return width * 7 + 5;
+}
+
+// Lists are printed one page wide: portrait while the columns fit the width of an A4 page inside
+// the default margins (8.27 in less 2 x 0.7 in), landscape when they are wider, and shrunk to the
+// width either way; the title rows come again on every page.
+void setUpPage(const xlsxlib::Functions& lxw, lxw_worksheet* ws, double columnsPixels,
+               bool withRows) {
+    constexpr uint8_t kA4 = 9;
+    constexpr double kPortraitPixels = (8.27 - 2 * 0.7) * 96;
+    lxw.worksheet_set_paper(ws, kA4);
+    if (columnsPixels > kPortraitPixels) lxw.worksheet_set_landscape(ws);
+    lxw.worksheet_fit_to_pages(ws, 1, 0);
+    lxw.worksheet_center_horizontally(ws);
+    if (withRows) lxw.worksheet_repeat_rows(ws, 0, 1);
+    lxw.worksheet_set_footer(ws, "&C第 &P 页，共 &N 页");
+}
+
 QString libraryError(const xlsxlib::Functions& lxw, lxw_error e) {
     switch (e) {
         case LXW_ERROR_CREATING_XLSX_FILE:
@@ -89,7 +109,8 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
         err = detail::writeFailure(path, reason);
         return false;
     }
-    detail::TempBeside temp(path);
+    // Every list the program exports is about people (students, the teacher's accounts).
+    detail::TempBeside temp(path, detail::TempBeside::Access::OwnerOnly);
     if (!temp.reserve(&reason)) {
         err = detail::writeFailure(path, reason);
         return false;
@@ -130,13 +151,16 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
 
     // Widths from the texts, so the list reads without dragging column borders.
     const bool withRows = !list.rows.isEmpty();
+    double pixels = 0;
     for (qsizetype c = 0; c < columns; ++c) {
         double w = withRows ? displayWidth(list.columns.at(c)) : 0;
         for (const QStringList& row : list.rows)
             if (c < row.size()) w = std::max(w, displayWidth(row.at(c)));
         w = std::clamp(w + 2, 8.0, 60.0);
         lxw->worksheet_set_column(ws, lxw_col_t(c), lxw_col_t(c), w, text);
+        pixels += columnPixels(w);
     }
+    setUpPage(*lxw, ws, pixels, withRows);
 
     lxw->worksheet_set_row(ws, 0, 24, nullptr);
     const QByteArray titleUtf8 = cellBytes(list.title);

@@ -22,6 +22,12 @@ namespace xlsxlib {
     X(worksheet_set_column)            \
     X(worksheet_set_row)               \
     X(worksheet_freeze_panes)          \
+    X(worksheet_set_landscape)         \
+    X(worksheet_set_paper)             \
+    X(worksheet_fit_to_pages)          \
+    X(worksheet_repeat_rows)           \
+    X(worksheet_center_horizontally)   \
+    X(worksheet_set_footer)            \
     X(format_set_num_format_index)     \
     X(format_set_bold)                 \
     X(format_set_font_size)            \

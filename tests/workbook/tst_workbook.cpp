@@ -762,11 +762,6 @@ void WorkbookTest::exportLayout() {
     for (auto it = formats.cbegin(); it != formats.cend(); ++it)
         QVERIFY2(it.value() == 49, qPrintable(it.key()));
     QCOMPARE(entries(dir.path()), QStringList{QStringLiteral("导出花名册.xlsx")});
-
-    // The export is a file like any other the user makes, not one private to the program.
-    QFile plain(dir.filePath(QStringLiteral("plain")));
-    QVERIFY(plain.open(QIODevice::WriteOnly));
-    QCOMPARE(QFileInfo(path).permissions(), plain.permissions());
 }
 
 void WorkbookTest::exportEmptyList() {
