@@ -2,15 +2,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPointer>
 #include <QTreeWidget>
 
 #include "base/FsHelpers.h"
 #include "frame/AppContext.h"
+#include "frame/ExportNote.h"
 #include "frame/MainPage.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "workbook/WorkbookQueue.h"
+#include "workspace/Workspace.h"
 
 namespace listexport {
 
@@ -32,12 +33,23 @@ workbook::ListExport snapshot(const QTreeWidget& list, const QString& title) {
     return copy;
 }
 
+QString startFolder(AppContext& ctx) {
+    // A dialog given a folder that does not exist opens in the working folder, which for a
+    // program started from its icon is the program's own.
+    const QString area = ctx.workspace.classArea();
+    const QString work = area.isEmpty() ? QString() : QFileInfo(area).absolutePath();
+    for (const QString& folder : {ctx.shell.desktopFolder(), ctx.shell.homeFolder(), work}) {
+        if (!folder.isEmpty() && QDir::isAbsolutePath(folder) && QFileInfo(folder).isDir())
+            return QDir::cleanPath(folder);
+    }
+    return QDir::rootPath();
+}
+
 QString chooseTarget(AppContext& ctx, const QString& title, const QString& fileName) {
-    const QString desktop = ctx.shell.desktopFolder();
+    const QString folder = startFolder(ctx);
     const QString name = (fileName.isEmpty() ? title : fileName).trimmed();
-    const QString proposal = fs::isSafeName(name) && !desktop.isEmpty()
-                                 ? desktop + u'/' + name + QStringLiteral(".xlsx")
-                                 : desktop;
+    const QString proposal =
+        fs::isSafeName(name) ? QDir(folder).filePath(name + QStringLiteral(".xlsx")) : folder;
     QString path = ctx.prompter.saveFile(title, proposal, kSaveFilter);
     if (path.isEmpty()) return {};
     // The dialog's default extension: a name typed without it still becomes a workbook file.
@@ -52,7 +64,7 @@ void write(AppContext& ctx, QObject* context, const QString& path, workbook::Lis
         bool ok = false;
         QString error;
     };
-    Prompter* prompter = &ctx.prompter;
+    AppContext* app = &ctx;
     ctx.workbooks.submit<Outcome>(
         context,
         [path, list = std::move(list)]() {
@@ -60,18 +72,25 @@ void write(AppContext& ctx, QObject* context, const QString& path, workbook::Lis
             outcome.ok = workbook::exportList(path, list, &outcome.error);
             return outcome;
         },
-        [prompter, path, page = QPointer<MainPage>(qobject_cast<MainPage*>(context)),
-         finished = std::move(finished)](Outcome outcome) {
-            if (outcome.ok && page)
-                emit page->statusText(
-                    0, QStringLiteral("已导出到 %1").arg(QDir::toNativeSeparators(path)));
-            if (!outcome.ok) {
+        [app, path, context, finished = std::move(finished)](Outcome outcome) {
+            // Runs only while `context` exists.
+            if (outcome.ok) {
+                // A list inside a main-window page (the leave list) reports through its page.
+                for (QObject* o = context; o; o = o->parent()) {
+                    if (auto* page = qobject_cast<MainPage*>(o)) {
+                        emit page->statusText(0, exportnote::text(path));
+                        break;
+                    }
+                }
+                if (auto* widget = qobject_cast<QWidget*>(context))
+                    exportnote::show(*app, widget->window(), path);
+            } else {
                 // The workbook layer's error names the file and the reason.
                 const QString reason =
                     outcome.error.isEmpty()
                         ? QStringLiteral("无法写入“%1”。").arg(QDir::toNativeSeparators(path))
                         : outcome.error;
-                prompter->message(
+                app->prompter.message(
                     QStringLiteral(
                         "导出失败！\n%1\n请确认该文件没有在其他程序中打开，并且目录可以写入。")
                         .arg(reason));

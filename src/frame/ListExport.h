@@ -12,8 +12,8 @@ struct AppContext;
 // "Export list to workbook" for any list of the program: the save dialog proposes a file named
 // after the list in the desktop folder, a copy of the list's titles and texts is taken here on the
 // GUI thread, and the workbook is written as a job of the workbook queue, so the window stays
-// usable. A failure to write is shown; where the workbook went is told in the status bar of a
-// main-window page.
+// usable. A failure to write is shown; where the workbook went is told in the window that started
+// the export, with a button that opens its folder (frame/ExportNote).
 namespace listexport {
 
 inline const QString kSaveFilter = QStringLiteral("EXCEL文件 (*.xlsx)");
@@ -21,7 +21,11 @@ inline const QString kSaveFilter = QStringLiteral("EXCEL文件 (*.xlsx)");
 // The list's column titles and every row's texts, as shown.
 workbook::ListExport snapshot(const QTreeWidget& list, const QString& title);
 
-// The save dialog: proposes <desktop>/<fileName>.xlsx (the title when no file name is given),
+// The folder the program's file dialogs start in: one that exists, never the program's own. The
+// desktop, else the home folder, else the work folder, else the root.
+QString startFolder(AppContext& ctx);
+
+// The save dialog: proposes <startFolder>/<fileName>.xlsx (the title when no file name is given),
 // ".xlsx" added when the chosen name lacks it. Empty when the user cancels.
 QString chooseTarget(AppContext& ctx, const QString& title, const QString& fileName = {});
 

@@ -25,6 +25,15 @@ public:
         return message(text, title, buttons, Icon::Question);
     }
 
+    // A message that offers one harmless action besides closing it: a button captioned `action`,
+    // which is also the default. True when the user took it.
+    virtual bool offer(const QString& text, const QString& title, const QString& action) = 0;
+
+    // A message with `copyable` (a full path, say) in a read-only box from which it can be
+    // selected and copied.
+    virtual void showCopyable(const QString& text, const QString& title,
+                              const QString& copyable) = 0;
+
     // Input box: nullopt when cancelled.
     virtual std::optional<QString> input(const QString& title, const QString& prompt,
                                          const QString& initial = {}, bool secret = false) = 0;

@@ -2,9 +2,18 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QDialog>
 #include <QFileDialog>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+#include <algorithm>
 
 QWidget* QtPrompter::parent() {
     return QApplication::activeWindow();
@@ -71,8 +80,8 @@ Prompter::Answer QtPrompter::show(const QString& text, const QString& title, But
         box.setDefaultButton(buttons == Buttons::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (defaultAnswer) {
-        static const QMessageBox::StandardButton byAnswer[] = {
-            QMessageBox::Ok, QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::No};
+        static const QMessageBox::StandardButton byAnswer[] = {QMessageBox::Ok, QMessageBox::Cancel,
+                                                               QMessageBox::Yes, QMessageBox::No};
         const QMessageBox::StandardButton b = byAnswer[int(*defaultAnswer)];
         if (sb.testFlag(b)) box.setDefaultButton(b);
     }
@@ -86,6 +95,63 @@ Prompter::Answer QtPrompter::show(const QString& text, const QString& title, But
         default:
             return Answer::Cancel;
     }
+}
+
+bool QtPrompter::offer(const QString& text, const QString& title, const QString& action) {
+    QMessageBox box(parent());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Information);
+    // A folder named in the text can be selected and copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* take = box.addButton(action, QMessageBox::AcceptRole);
+    take->setObjectName(QStringLiteral("消息框_按钮_操作"));
+    QPushButton* close = box.addButton(QStringLiteral("关闭"), QMessageBox::RejectRole);
+    close->setObjectName(QStringLiteral("消息框_按钮_关闭"));
+    box.setDefaultButton(take);
+    box.setEscapeButton(close);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.exec();
+    return box.clickedButton() == take;
+}
+
+void QtPrompter::showCopyable(const QString& text, const QString& title, const QString& copyable) {
+    QDialog dialog(parent());
+    dialog.setWindowTitle(title);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* label = new QLabel(text, &dialog);
+    label->setObjectName(QStringLiteral("复制框_标签_说明"));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(label);
+    auto* edit = new QLineEdit(copyable, &dialog);
+    edit->setObjectName(QStringLiteral("复制框_编辑框_内容"));
+    edit->setReadOnly(true);
+    // Wide enough for an ordinary path, never wider than a small screen allows.
+    const QScreen* screen = dialog.screen();
+    const int widest = screen ? screen->availableGeometry().width() * 2 / 3 : 600;
+    edit->setMinimumWidth(
+        std::min(edit->fontMetrics().horizontalAdvance(copyable) + 24, std::max(widest, 320)));
+    edit->selectAll();
+    layout->addWidget(edit);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* copy = new QPushButton(QStringLiteral("复制"), &dialog);
+    copy->setObjectName(QStringLiteral("复制框_按钮_复制"));
+    auto* close = new QPushButton(QStringLiteral("关闭"), &dialog);
+    close->setObjectName(QStringLiteral("复制框_按钮_关闭"));
+    buttons->addWidget(copy);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    QObject::connect(copy, &QPushButton::clicked, &dialog, [&dialog, copyable] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copyable);
+        dialog.accept();
+    });
+    QObject::connect(close, &QPushButton::clicked, &dialog, &QDialog::reject);
+    copy->setDefault(true);
+    edit->setFocus();
+    dialog.exec();
 }
 
 std::optional<QString> QtPrompter::input(const QString& title, const QString& prompt,

@@ -58,6 +58,10 @@ QString QtShell::desktopFolder() const {
     return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
 }
 
+QString QtShell::homeFolder() const {
+    return QDir::homePath();
+}
+
 QString QtShell::startupFolder() const {
 #ifdef Q_OS_WIN
     // The shell's own answer (a redirected Startup folder included), as Explorer uses it.

@@ -7,6 +7,7 @@ public:
     bool open(const QString& path) override;
     bool explore(const QString& folder) override;
     QString desktopFolder() const override;
+    QString homeFolder() const override;
     QString startupFolder() const override;
     void setClipboardText(const QString& text) override;
 };

@@ -13,6 +13,8 @@ public:
     // Shows a folder in the file manager.
     virtual bool explore(const QString& folder) = 0;
     virtual QString desktopFolder() const = 0;
+    // The user's home folder.
+    virtual QString homeFolder() const = 0;
     // The folder whose entries the desktop starts at login.
     virtual QString startupFolder() const = 0;
     virtual void setClipboardText(const QString& text) = 0;

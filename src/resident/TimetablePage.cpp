@@ -340,7 +340,7 @@ void TimetablePage::refresh_schedule_times() {
 
 bool TimetablePage::openForEditing(const QString& path) {
     if (m_ctx.shell.open(path)) return true;
-    if (QFileInfo(path).isFile()) m_ctx.prompter.message(shellopen::noProgramText(path));
+    if (QFileInfo(path).isFile()) shellopen::reportNoProgram(m_ctx, path);
     return false;
 }
 

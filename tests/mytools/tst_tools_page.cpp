@@ -251,7 +251,8 @@ private slots:
         QCOMPARE(QDir(m_ws->toolsArea())
                      .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                  QStringList({"一", "三", "常用"}));
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"一", "三"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}),
+                 QStringList({"一", "三"}));
     }
 
     void dropsThroughTheDropTarget_data() {
@@ -418,10 +419,11 @@ private slots:
         QSignalSpy hide(m_page.get(), &ToolsPage::hideMainWindowRequested);
         select(0);
         m_page->openItem();
-        QCOMPARE(m_prompter.lastText(), QStringLiteral("没有可以打开《A.xyz》的程序"));
+        QVERIFY(m_prompter.messages.first().text.startsWith(
+            QStringLiteral("没有可以打开《A.xyz》的程序")));
         QCOMPARE(hide.count(), 0);  // the main window stays
         m_page->openTabFolder();
-        QCOMPARE(m_prompter.lastText(), QStringLiteral("没有可以打开《常用》的程序"));
+        QVERIFY(m_prompter.lastText().startsWith(QStringLiteral("没有可以打开《常用》的程序")));
     }
 
     void rowOperations() {

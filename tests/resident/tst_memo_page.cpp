@@ -458,7 +458,8 @@ void MemoPageTest::openLogGoesThroughTheShell() {
     QVERIFY(env.prompter.messages.isEmpty());
     env.shell.hasProgram = false;
     env.page->open_expired_log();
-    QCOMPARE(env.prompter.lastText(), QStringLiteral("没有可以打开《过期备忘数据库.txt》的程序"));
+    QVERIFY(env.prompter.messages.first().text.startsWith(
+        QStringLiteral("没有可以打开《过期备忘数据库.txt》的程序")));
 }
 
 void MemoPageTest::unreadableTableLosesNothing() {

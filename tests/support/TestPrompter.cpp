@@ -2,14 +2,25 @@
 
 Prompter::Answer TestPrompter::message(const QString& text, const QString& title, Buttons buttons,
                                        Icon) {
-    messages.append({text, title, buttons});
+    messages.append({text, title, buttons, std::nullopt, {}, {}});
     return answers.isEmpty() ? Answer::Ok : answers.dequeue();
 }
 
 Prompter::Answer TestPrompter::ask(const QString& text, const QString& title, Buttons buttons,
                                    Answer safe) {
-    messages.append({text, title, buttons, safe});
+    messages.append({text, title, buttons, safe, {}, {}});
     return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+}
+
+bool TestPrompter::offer(const QString& text, const QString& title, const QString& action) {
+    messages.append({text, title, Buttons::OkCancel, Answer::Ok, action, {}});
+    const Answer a = answers.isEmpty() ? Answer::Ok : answers.dequeue();
+    return a == Answer::Ok || a == Answer::Yes;
+}
+
+void TestPrompter::showCopyable(const QString& text, const QString& title,
+                                const QString& copyable) {
+    messages.append({text, title, Buttons::Ok, std::nullopt, {}, copyable});
 }
 
 std::optional<QString> TestPrompter::input(const QString& title, const QString&, const QString&,

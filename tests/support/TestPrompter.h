@@ -16,6 +16,8 @@ public:
         QString title;
         Buttons buttons;
         std::optional<Answer> defaultAnswer = std::nullopt;  // the default button, when one is set
+        QString action;    // offer(): the caption of the action offered
+        QString copyable;  // showCopyable(): the text offered for copying
     };
     QList<Shown> messages;
     QStringList inputTitles;
@@ -27,6 +29,9 @@ public:
 
     Answer message(const QString& text, const QString& title, Buttons buttons, Icon icon) override;
     Answer ask(const QString& text, const QString& title, Buttons buttons, Answer safe) override;
+    // Taken when the next answer is Ok or Yes (also when the queue is empty).
+    bool offer(const QString& text, const QString& title, const QString& action) override;
+    void showCopyable(const QString& text, const QString& title, const QString& copyable) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& initial, bool secret) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;

@@ -11,6 +11,7 @@ public:
     QStringList explored;
     QString clipboard;
     QString desktop;
+    QString home;
     QString startup;
     bool hasProgram = true;  // false: no program can open anything (the calls still record)
 
@@ -23,6 +24,7 @@ public:
         return hasProgram;
     }
     QString desktopFolder() const override { return desktop; }
+    QString homeFolder() const override { return home; }
     QString startupFolder() const override { return startup; }
     void setClipboardText(const QString& text) override { clipboard = text; }
 };
