@@ -1,10 +1,18 @@
 #!/usr/bin/env bash
-# The Windows pieces (shell links, start at log-in with the Startup folder and the Run value,
-# file-lock test, hot key) compiled with mingw-w64 and run under Wine. They are plain C++
-# (src/platform/WinSystem*, Autostart_win.cpp), so no Qt for Windows is needed here.
-set -euo pipefail
+# The Windows program, built with mingw-w64 and tested under Wine:
+#  1. the plain Win32 pieces (shell links, start at log-in, file lock, hot key) on their own;
+#  2. the Windows libraries (scripts/windows-deps.sh, from its cache when built before), the
+#     program, its tests and benchmarks (the `windows` preset);
+#  3. the core and page tests under Wine (offscreen);
+#  4. the real program with the windows platform plugin under Wine on Xvfb;
+#  5. the zip and the installer (scripts/package-windows.sh): the zip's program starts from a folder
+#     holding nothing but the zip's content, the installer installs and uninstalls silently.
+# ZEVRIN_WINDOWS_QUICK=1 stops after step 1 (for a machine without the time for a Qt build).
+set -uo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh mingw-w64 wine wine64 locales
+repo=$PWD
+bash scripts/install-deps.sh mingw-w64 wine wine64 locales ninja-build xvfb xauth openbox \
+  imagemagick fonts-noto-cjk nsis zip unzip binutils-mingw-w64-x86-64 xdotool x11-utils || exit 1
 
 # Our users run Windows with the Chinese (GBK) code page; Wine takes it from the locale, and needs
 # the locale itself to turn Chinese file names into Unix ones.
@@ -12,17 +20,119 @@ if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
   SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
   $SUDO localedef -i zh_CN -f UTF-8 zh_CN.UTF-8
 fi
+export LANG=zh_CN.UTF-8 LC_ALL=zh_CN.UTF-8
 
-out=$(mktemp -d)
-trap 'rm -rf "$out"' EXIT
+passed=0 failed=0
+check() {  # check <description> <command...>
+  local what=$1; shift
+  if "$@"; then echo "PASS $what"; passed=$((passed + 1)); else echo "FAIL $what"; failed=$((failed + 1)); fi
+}
+finish() { echo "$passed passed, $failed failed"; [ "$failed" -eq 0 ]; exit $?; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wineserver -k 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+
+# ---- 1. The plain Win32 pieces ----------------------------------------------------------------
 CXX=x86_64-w64-mingw32-g++-posix
 command -v "$CXX" >/dev/null || CXX=x86_64-w64-mingw32-g++
 "$CXX" -std=c++20 -O1 -DUNICODE -D_UNICODE -Isrc \
   tests/windows/tst_winsystem.cpp src/platform/WinSystem_win.cpp src/platform/Autostart_win.cpp \
   -static -lole32 -luuid -lshell32 -ladvapi32 -luser32 \
-  -o "$out/tst_winsystem.exe" 2>&1
-
-export WINEPREFIX="$out/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-LANG=zh_CN.UTF-8 wineboot --init >/dev/null 2>&1 || true
+  -o "$work/tst_winsystem.exe" 2>&1 || exit 1
+export WINEPREFIX="$work/prefix-plain"
+wineboot --init >/dev/null 2>&1 || true
 # The windows binary is 64-bit; Debian's wine picks wine64 for it.
-LANG=zh_CN.UTF-8 wine "$out/tst_winsystem.exe"
+wine "$work/tst_winsystem.exe" || exit 1
+wineserver -k 2>/dev/null
+[ "${ZEVRIN_WINDOWS_QUICK:-}" = 1 ] && exit 0
+
+# ---- 2. Libraries, program, tests ----------------------------------------------------------------
+t0=$SECONDS
+bash scripts/windows-deps.sh || exit 1
+prefix=$HOME/.cache/zevrin-windows/current/prefix
+echo "test-windows: libraries ready after $((SECONDS - t0)) s"
+t1=$SECONDS
+cmake --preset windows >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+cmake --build build-windows -j"$(nproc)" >"$work/build.log" 2>&1 || { grep -E "error|Error" -A3 "$work/build.log" | head -60; exit 1; }
+echo "test-windows: program, tests and benchmarks built in $((SECONDS - t1)) s"
+
+# One Wine prefix for the rest, with the Chinese font where Windows keeps fonts, and Windows' own
+# Chinese font names mapped to it, so that Qt finds a face for Chinese text as on a real PC.
+export WINEPREFIX="$work/prefix"
+wineboot --init >/dev/null 2>&1 || true
+fonts="$WINEPREFIX/drive_c/windows/Fonts"
+mkdir -p "$fonts"
+for f in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc; do
+  [ -f "$f" ] && ln -sf "$f" "$fonts/"
+done
+for face in "Microsoft YaHei" "Microsoft YaHei UI" "SimSun" "NSimSun" "SimHei"; do
+  wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v "$face" /t REG_SZ /d "Noto Sans CJK SC" /f >/dev/null 2>&1
+done
+runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
+winpthread=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread-1.dll)")
+export WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w "$runtime");$(winepath -w "$winpthread")"
+export QT_PLUGIN_PATH="$(winepath -w "$prefix/plugins")"
+
+# ---- 3. The tests under Wine -----------------------------------------------------------------
+# Tests that cannot pass under Wine for Wine's own reasons, with the reason:
+wine_only_failures=$(grep -v '^\s*#' tests/windows/wine-exclusions.txt 2>/dev/null | awk 'NF {print $1}' | paste -sd'|')
+t2=$SECONDS
+ctest_args=(--test-dir build-windows --output-on-failure -j1 --timeout 600)
+[ -n "$wine_only_failures" ] && ctest_args+=(-E "^(${wine_only_failures})\$")
+check "the core and page tests pass under Wine" ctest "${ctest_args[@]}"
+echo "test-windows: tests under Wine took $((SECONDS - t2)) s"
+
+# ---- 4. The real program on a display ------------------------------------------------------------
+display_file="$work/display"
+Xvfb -displayfd 3 -screen 0 1366x768x24 3>"$display_file" >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -s "$display_file" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$display_file")"
+openbox >/dev/null 2>&1 &
+check "the program starts, shows both windows and the tray icon, answers a second start, writes its start-at-log-in link and ends on 退出程序" \
+  bash scripts/windows-program-check.sh "$repo/build-windows/bin" "$work/program"
+
+# ---- 5. The zip and the installer -------------------------------------------------------------
+check "the zip and the installer are made" bash scripts/package-windows.sh
+zip=$(ls build-windows/Zevrin2.1-*-win64.zip 2>/dev/null | tail -1)
+setup=$(ls build-windows/Zevrin2.1-*-setup.exe 2>/dev/null | tail -1)
+if [ -n "$zip" ]; then
+  mkdir -p "$work/usb"
+  (cd "$work/usb" && unzip -q "$repo/$zip")
+  # Nothing from elsewhere: no WINEPATH, no plugin path; only what the zip holds.
+  check "the zip's program starts from a folder holding nothing but the zip's content" \
+    env -u WINEPATH -u QT_PLUGIN_PATH bash scripts/windows-program-check.sh --first-run-only \
+      "$work/usb/Zevrin2.1" "$work/usb-work"
+  check "the portable copy keeps its configuration beside the program" test -s "$work/usb/Zevrin2.1/初始化.ini"
+fi
+if [ -n "$setup" ]; then
+  localapp=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')")
+  appdir="$localapp/Programs/Zevrin2.1"
+  check "the installer installs silently without administrator rights" wine "$repo/$setup" /S
+  wineserver -w
+  check "the program is installed in the user's Programs folder" test -f "$appdir/Zevrin2.1.exe"
+  check "the installed copy is marked as installed" test -f "$appdir/Zevrin2.1.installed"
+  smprograms=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")/Microsoft/Windows/Start\ Menu/Programs
+  check "the Start menu has its entry" test -f "$smprograms/班主任工具箱 Zevrin2.1.lnk"
+  check "the uninstaller is listed in the user's apps" \
+    bash -c "wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zevrin2.1' /v UninstallString 2>/dev/null | grep -q uninstall.exe"
+  check "the installed program's first run keeps its data in the user's data folder" \
+    env -u WINEPATH -u QT_PLUGIN_PATH bash scripts/windows-program-check.sh --first-run-only "$appdir" "$work/installed-work"
+  check "the data folder has the configuration" test -s "$localapp/Zevrin2.1/初始化.ini"
+  check "nothing was written beside the installed program" test ! -e "$appdir/初始化.ini"
+  echo "installed files:"; (cd "$appdir" && find . -type f | sort | sed 's/^/  /')
+  check "the uninstaller runs silently" wine "$appdir/uninstall.exe" /S
+  wineserver -w; sleep 2
+  check "the program folder is gone" test ! -e "$appdir/Zevrin2.1.exe"
+  check "the Start menu entry is gone" test ! -e "$smprograms/班主任工具箱 Zevrin2.1.lnk"
+  check "the user's data stays" test -s "$localapp/Zevrin2.1/初始化.ini"
+  echo "left after removal:"; (cd "$localapp" && find Programs Zevrin2.1 -maxdepth 1 2>/dev/null | sort | sed 's/^/  /')
+fi
+finish

@@ -47,7 +47,7 @@ fi
 
 srcver() { apt-cache "${apt_opts[@]}" showsrc "$1" | awk '/^Version:/ {print $2}' | sort -V | tail -1; }
 declare -A ver
-for p in qt6-base sqlite3 libsodium nettle libxlsxwriter; do
+for p in qt6-base sqlite3 libsodium nettle libxlsxwriter libzip benchmark; do
   ver[$p]=$(srcver "$p")
   [ -n "${ver[$p]}" ] || { echo "no source package $p in $suite" >&2; exit 1; }
 done
@@ -76,12 +76,14 @@ jobs=$(nproc)
 toolchain=$repo/cmake/mingw-w64.cmake
 export ZEVRIN_WINDOWS_PREFIX=$prefix
 
-timed() {  # name command...: runs a part and says how long it took
-  local name=$1; shift
+timed() {  # part: builds a part once and says how long it took
+  local name=$1 fn=build_$1
+  # The cache folder is named after the first five; the others carry their version in the stamp.
+  case $1 in libzip|benchmark) name=$1-${ver[$1]//[:+~]/_} ;; esac
   if [ -e "$prefix/.done-$name" ]; then echo "windows-deps: $name already built"; return; fi
   local t0=$SECONDS
   echo "windows-deps: building $name"
-  "$@"
+  "$fn"
   touch "$prefix/.done-$name"
   echo "windows-deps: $name took $((SECONDS - t0)) s"
 }
@@ -134,6 +136,33 @@ build_xlsxwriter() {
   rm -rf "$b"
 }
 
+# libzip and Google Benchmark serve the tests and benchmarks only (the program reads zip packages
+# itself): static, without the compression methods and crypto nobody here uses.
+build_libzip() {
+  fetch libzip
+  local b=$src/libzip-build; rm -rf "$b"
+  cmake -S "$src/libzip" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF \
+    -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
+  cmake --build "$b" -j"$jobs" >/dev/null
+  cmake --install "$b" >/dev/null
+  rm -rf "$b"
+}
+
+build_benchmark() {
+  fetch benchmark
+  local b=$src/benchmark-build; rm -rf "$b"
+  cmake -S "$src/benchmark" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
+    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF >/dev/null
+  cmake --build "$b" -j"$jobs" >/dev/null
+  cmake --install "$b" >/dev/null
+  rm -rf "$b"
+}
+
 build_qt() {
   fetch qt6-base
   local b=$src/qtbase-build; rm -rf "$b"
@@ -144,7 +173,7 @@ build_qt() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DQT_FEATURE_opengl_dynamic=ON -DFEATURE_opengl_dynamic=ON \
+    -DFEATURE_opengl_dynamic=ON \
     -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF \
     -DFEATURE_xml=OFF -DFEATURE_jpeg=OFF -DFEATURE_openssl=OFF -DFEATURE_icu=OFF \
     -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_gssapi=OFF -DFEATURE_sctp=OFF \
@@ -162,6 +191,6 @@ build_qt() {
 
 mkdir -p "$prefix/lib/pkgconfig" "$prefix/include"
 total0=$SECONDS
-parts=("$@"); [ ${#parts[@]} -gt 0 ] || parts=(qt sqlite sodium nettle xlsxwriter)
-for part in "${parts[@]}"; do timed "$part" "build_$part"; done
+parts=("$@"); [ ${#parts[@]} -gt 0 ] || parts=(qt sqlite sodium nettle xlsxwriter libzip benchmark)
+for part in "${parts[@]}"; do timed "$part"; done
 echo "windows-deps: ready in $prefix ($((SECONDS - total0)) s)"

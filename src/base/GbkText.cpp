@@ -1,35 +1,19 @@
 #include "base/GbkText.h"
 
-#include <QStringDecoder>
-#include <QStringEncoder>
+#include "base/TextCodec.h"
 
 namespace gbk {
 
-namespace {
-// Making a converter is far dearer than using one; keep one per thread.
-QStringEncoder& encoder() {
-    thread_local QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
-    return enc;
-}
-}  // namespace
+using textcodec::Charset;
 
-QByteArray encode(const QString& text) {
-    QStringEncoder& enc = encoder();
-    if (!enc.isValid()) return text.toLocal8Bit();
-    return enc.encode(text);
-}
+QByteArray encode(const QString& text) { return textcodec::encode(Charset::Gbk, text); }
 
-QString decode(const QByteArray& bytes) {
-    QStringDecoder dec("GBK", QStringDecoder::Flag::Stateless);
-    if (!dec.isValid()) return QString::fromLocal8Bit(bytes);
-    return dec.decode(bytes);
-}
+QString decode(const QByteArray& bytes) { return textcodec::decode(Charset::Gbk, bytes); }
 
 bool isValid(const QByteArray& bytes) {
-    QStringDecoder dec("GBK", QStringDecoder::Flag::Stateless);
-    if (!dec.isValid()) return false;
-    const QString s = dec.decode(bytes);
-    return !dec.hasError();
+    bool ok = false;
+    textcodec::decode(Charset::Gbk, bytes, &ok);
+    return ok;
 }
 
 int byteLength(const QString& text) {

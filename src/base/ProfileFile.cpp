@@ -1,12 +1,11 @@
 #include "base/ProfileFile.h"
 
 #include "base/FsHelpers.h"
+#include "base/TextCodec.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
-#include <QStringEncoder>
 #include <climits>
 #include <optional>
 
@@ -19,19 +18,16 @@ constexpr int kValueBufferBytes = 10240;
 
 // GB18030 is byte-identical to GBK for every character GBK has, and it can still store the few
 // characters GBK lacks (a path with a rare name must not come back with '?' in it).
-constexpr const char* kCodec = "GB18030";
+constexpr textcodec::Charset kCodec = textcodec::Charset::Gb18030;
 
 std::optional<QString> decodeStrict(const QByteArray& bytes) {
-    QStringDecoder dec(kCodec, QStringDecoder::Flag::Stateless);
-    QString text = dec.decode(bytes);
-    if (dec.hasError()) return std::nullopt;
+    bool ok = false;
+    QString text = textcodec::decode(kCodec, bytes, &ok);
+    if (!ok) return std::nullopt;
     return text;
 }
 
-QByteArray encodeText(const QString& text) {
-    QStringEncoder enc(kCodec, QStringEncoder::Flag::Stateless);
-    return enc.encode(text);
-}
+QByteArray encodeText(const QString& text) { return textcodec::encode(kCodec, text); }
 
 // Windows trims blanks (spaces and tabs) around section names, keys and values.
 QString trimBlanks(const QString& s) {
@@ -144,8 +140,7 @@ QString read(const QString& file, const QString& section, const QString& key) {
         // Windows fills the buffer and cuts what does not fit; we cut at a whole character.
         const QByteArray bytes = encodeText(l.value);
         if (bytes.size() < kValueBufferBytes) return l.value;
-        QStringDecoder dec(kCodec, QStringDecoder::Flag::Stateless);
-        QString cut = dec.decode(bytes.left(kValueBufferBytes - 1));
+        QString cut = textcodec::decode(kCodec, bytes.left(kValueBufferBytes - 1));
         while (!cut.isEmpty() && encodeText(cut).size() > kValueBufferBytes - 1) cut.chop(1);
         if (!cut.isEmpty() && cut.back() == QChar::ReplacementCharacter) cut.chop(1);
         return cut;

@@ -13,8 +13,11 @@ bool canWriteIn(const QString& folder) {
 }
 
 bool isInstalledLayout(const QString& executableDir) {
+    // The Windows installer puts the program into the user's own (writable) Programs folder and
+    // leaves a mark beside it, so that removing the program never takes the data with it.
     return QFileInfo::exists(executableDir +
-                             QStringLiteral("/../share/metainfo/org.zevrin.Zevrin21.metainfo.xml"));
+                             QStringLiteral("/../share/metainfo/org.zevrin.Zevrin21.metainfo.xml")) ||
+           QFileInfo::exists(executableDir + QStringLiteral("/") + QLatin1String(kInstalledMark));
 }
 
 Choice choose(const QString& executableDir, const QString& userDataDir) {

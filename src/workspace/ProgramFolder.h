@@ -25,6 +25,9 @@ struct Choice {
 // silently starting over in another folder with an empty configuration.
 Choice choose(const QString& executableDir, const QString& userDataDir);
 
+// The file the Windows installer writes beside the executable: an installed copy.
+inline constexpr char kInstalledMark[] = "Zevrin2.1.installed";
+
 // Whether the executable sits in an installed layout (see above).
 bool isInstalledLayout(const QString& executableDir);
 

@@ -93,6 +93,17 @@ void ProgramFolderTest::installedLayoutUsesUserDataEvenWhenWritable() {
     const auto choice = programfolder::choose(prefix.path() + "/bin", data.path() + "/Zevrin2.1");
     QCOMPARE(choice.folder, data.path() + "/Zevrin2.1");
     QVERIFY(!choice.portable);
+
+    // The Windows installer's copy in the user's own Programs folder: writable, yet installed,
+    // so that the uninstaller, which removes that folder, never takes the records with it.
+    QTemporaryDir programs;
+    QFile mark(programs.path() + "/" + QLatin1String(programfolder::kInstalledMark));
+    QVERIFY(mark.open(QIODevice::WriteOnly));
+    mark.close();
+    const auto installed = programfolder::choose(programs.path(), data.path() + "/Zevrin2.1");
+    QCOMPARE(installed.folder, data.path() + "/Zevrin2.1");
+    QVERIFY(!installed.portable);
+    QVERIFY(!QFileInfo::exists(programs.path() + "/初始化.ini"));
 }
 
 QTEST_GUILESS_MAIN(ProgramFolderTest)
