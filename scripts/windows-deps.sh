@@ -165,7 +165,15 @@ build_benchmark() {
 
 build_qt() {
   fetch qt6-base
-  local b=$src/qtbase-build; rm -rf "$b"
+  # An interrupted build goes on where it stopped.
+  local b=$src/qtbase-build
+  if [ -f "$b/build.ninja" ]; then
+    cmake --build "$b" -j"$jobs" >>"$top/qt-build.log" 2>&1 || { tail -60 "$top/qt-build.log"; return 1; }
+    cmake --install "$b" >/dev/null
+    rm -rf "$b"
+    return
+  fi
+  rm -rf "$b"
   # Debian's repack leaves out src/3rdparty/wintab, so no tablet events; the 6.4 windows plugin
   # needs OpenGL, which is loaded at run time (dynamic). Everything else the program does not use
   # stays out so that a cold build stays short.
