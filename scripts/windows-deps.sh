@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 
 bash scripts/install-deps.sh mingw-w64 ninja-build dpkg-dev qt6-base-dev qt6-base-dev-tools \
-  libz-mingw-w64-dev tcl cmake pkg-config make xz-utils
+  libz-mingw-w64-dev tcl cmake pkg-config make xz-utils autoconf automake libtool
 
 cache_root=${ZEVRIN_WINDOWS_CACHE:-$HOME/.cache/zevrin-windows}
 apt_dir=$cache_root/apt
@@ -110,6 +110,8 @@ EOF
 autotools_static() {  # package configure-options...
   local p=$1; shift
   fetch "$p"
+  # Debian's source packages keep the autotools input only; the configure script is made here.
+  [ -x "$src/$p/configure" ] || (cd "$src/$p" && autoreconf -fi >/dev/null 2>&1)
   local b=$src/$p-build; rm -rf "$b"; mkdir -p "$b"
   (cd "$b" && "$src/$p/configure" --host=$triple --prefix="$prefix" --enable-static \
       --disable-shared "$@" >/dev/null && make -s -j"$jobs" >/dev/null && make -s install >/dev/null)
