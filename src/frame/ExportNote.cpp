@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPointer>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
@@ -18,45 +17,15 @@
 namespace exportnote {
 namespace {
 
-const QString kOpenButton = QStringLiteral("导出提示_按钮_打开所在文件夹");
-
 // The path shortened in its middle to `width` pixels, so the file name stays readable.
 QString fitted(const QFontMetrics& metrics, const QString& text, int width) {
     return width > 0 ? metrics.elidedText(text, Qt::ElideMiddle, width) : text;
 }
 
-// In a main window: the status bar's message, with the button beside it for as long as it shows.
-void showInStatusBar(AppContext& ctx, QStatusBar* bar, const QString& path) {
-    auto* button = bar->findChild<QPushButton*>(kOpenButton, Qt::FindDirectChildrenOnly);
-    if (!button) {
-        button = new QPushButton(shellopen::kOpenFolder, bar);
-        button->setObjectName(kOpenButton);
-        button->hide();
-        bar->addPermanentWidget(button);
-        // Any other message (or the end of this one) takes the button away with it.
-        QObject::connect(bar, &QStatusBar::messageChanged, button,
-                         [button](const QString& message) {
-                             if (message != button->property("message").toString()) button->hide();
-                         });
-        QObject::connect(button, &QPushButton::clicked, bar, [&ctx, bar, button] {
-            const QString folder = button->property("folder").toString();
-            bar->clearMessage();
-            shellopen::explore(ctx, folder);
-        });
-    }
-    const QString full = text(path);
-    const int room = bar->isVisible() ? bar->width() - button->sizeHint().width() -
-                                            3 * bar->fontMetrics().height()
-                                      : 0;
-    const QString message = fitted(bar->fontMetrics(), full, room);
-    button->setProperty("folder", QFileInfo(path).absolutePath());
-    button->setProperty("message", message);
-    button->setToolTip(QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
-    bar->showMessage(message, kShownMs);
-    button->show();
-}
-
-// In any other window: a note over its bottom edge, kept there when the window is resized.
+// A note over the bottom edge of the window, kept there when the window is resized. In a main
+// window it lies over the status bar, whose texts are the page's own and come back when the note
+// goes. (The status bar's own temporary message is no help here: a window whose flags change, as
+// the main window's do when it goes on top, shows the texts again under such a message.)
 class Note final : public QFrame {
 public:
     Note(AppContext& ctx, QWidget* window) : QFrame(window), m_ctx(ctx) {
@@ -70,7 +39,7 @@ public:
         m_label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(m_label, 1);
         m_open = new QPushButton(shellopen::kOpenFolder, this);
-        m_open->setObjectName(kOpenButton);
+        m_open->setObjectName(QStringLiteral("导出提示_按钮_打开所在文件夹"));
         layout->addWidget(m_open);
         auto* close = new QToolButton(this);
         close->setObjectName(QStringLiteral("导出提示_按钮_关闭"));
@@ -109,12 +78,16 @@ protected:
 private:
     void place() {
         const QWidget* window = parentWidget();
-        const int margin = 6;
+        const auto* main = qobject_cast<const QMainWindow*>(window);
+        const QStatusBar* bar =
+            main ? main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        const int margin = bar && bar->isVisible() ? 0 : 6;
         const int width = std::max(window->width() - 2 * margin, 0);
         // The label gets what the buttons leave.
         const int room = width - m_open->sizeHint().width() - 4 * fontMetrics().height();
         m_label->setText(fitted(m_label->fontMetrics(), m_full, room));
-        const int height = sizeHint().height();
+        int height = sizeHint().height();
+        if (margin == 0) height = std::max(height, bar->height());
         setGeometry(margin, std::max(window->height() - height - margin, 0), width, height);
     }
 
@@ -134,12 +107,6 @@ QString text(const QString& path) {
 
 void show(AppContext& ctx, QWidget* window, const QString& path) {
     if (!window) return;
-    if (auto* main = qobject_cast<QMainWindow*>(window)) {
-        if (auto* bar = main->findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) {
-            showInStatusBar(ctx, bar, path);
-            return;
-        }
-    }
     auto* note = dynamic_cast<Note*>(
         window->findChild<QFrame*>(QStringLiteral("导出提示"), Qt::FindDirectChildrenOnly));
     if (!note) note = new Note(ctx, window);

@@ -160,36 +160,38 @@ void ExportsTest::everyExportSaysWhereItWent() {
     QCOMPARE(st.st_mode & 0777, mode_t(0600));
 #endif
 
+    // The window that started the export says it, along its bottom edge (over the main window's
+    // status bar), with a button that opens the folder.
     const QString said = exportnote::text(target);
-    QStatusBar* bar = window.statusBar();
-    auto* note = resident->findChild<QFrame*>(QStringLiteral("导出提示"));
-    QPushButton* open = nullptr;
+    QWidget* started = inMainWindow ? static_cast<QWidget*>(&window) : resident;
+    QWidget* other = inMainWindow ? static_cast<QWidget*>(resident) : &window;
+    auto* note = started->findChild<QFrame*>(QStringLiteral("导出提示"));
+    QVERIFY(note && note->isVisible());
+    QVERIFY(!other->findChild<QFrame*>(QStringLiteral("导出提示")));
+    QVERIFY(started->rect().contains(note->geometry()));
     if (inMainWindow) {
-        QCOMPARE(bar->currentMessage(), said);
-        QVERIFY(!note);
-        open = bar->findChild<QPushButton*>(QStringLiteral("导出提示_按钮_打开所在文件夹"));
-    } else {
-        QVERIFY(bar->currentMessage().isEmpty());
-        QVERIFY(note && note->isVisible());
-        // Inside the window, along its bottom edge.
-        QVERIFY(resident->rect().contains(note->geometry()));
-        QCOMPARE(note->findChild<QLabel*>(QStringLiteral("导出提示_标签_位置"))->text(), said);
-        open = note->findChild<QPushButton*>(QStringLiteral("导出提示_按钮_打开所在文件夹"));
+        QVERIFY(note->geometry().contains(window.statusBar()->geometry()));
+        // The page keeps it in its status text once the note has gone.
+        QCOMPARE(window.statusPart(0)->text(), said);
     }
+    QCOMPARE(note->findChild<QLabel*>(QStringLiteral("导出提示_标签_位置"))->text(), said);
+    auto* open = note->findChild<QPushButton*>(QStringLiteral("导出提示_按钮_打开所在文件夹"));
     QVERIFY(open && open->isVisible());
     QCOMPARE(open->text(), QStringLiteral("打开所在文件夹"));
     open->click();
     QCOMPARE(env.shell.explored, QStringList{env.shell.desktop});
-    QVERIFY(!open->isVisible());
-    if (inMainWindow) QVERIFY(bar->currentMessage().isEmpty());
+    QVERIFY(!note->isVisible());
 
-    // A second export says it again; the note's close box takes it away.
-    if (!inMainWindow) {
-        exportnote::show(env.context, resident, target);
-        QVERIFY(note->isVisible());
-        note->findChild<QToolButton*>(QStringLiteral("导出提示_按钮_关闭"))->click();
-        QVERIFY(!note->isVisible());
-    }
+    // The next export says it again; the close box takes it away.
+    exportnote::show(env.context, started, target);
+    QVERIFY(note->isVisible());
+    // Still there after the window's flags changed (it goes on top when activated).
+    started->setWindowFlag(Qt::WindowStaysOnTopHint,
+                           !started->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    started->show();
+    QVERIFY(note->isVisible());
+    note->findChild<QToolButton*>(QStringLiteral("导出提示_按钮_关闭"))->click();
+    QVERIFY(!note->isVisible());
     window.exitProgram();
 }
 
