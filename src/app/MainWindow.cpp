@@ -15,6 +15,7 @@
 #include "app/Pages.h"
 #include "app/WorkFolderWindow.h"
 #include "appearance/SettingsPage.h"
+#include "appearance/StartAtLogin.h"
 #include "frame/AppContext.h"
 #include "frame/DeferredPage.h"
 #include "frame/MainPage.h"
@@ -134,6 +135,9 @@ void MainWindow::buildTray() {
 
 bool MainWindow::startUp() {
     Workspace& ws = m_context.workspace;
+    const QString configNotice = startup::tidyProgramFolder(ws);
+    if (!configNotice.isEmpty()) m_context.prompter.message(configNotice, QStringLiteral("提示"));
+    startatlogin::removeStale(m_context.shell.startupFolder());
 
     // No configuration file, or one without a work folder the program can use: nothing usable
     // was set up yet, so the user is asked (again).

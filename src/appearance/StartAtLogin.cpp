@@ -30,4 +30,8 @@ bool save(const Workspace& ws, const QString& startupFolder, const QString& prog
                           on ? QStringLiteral("是") : QStringLiteral("否"));
 }
 
+bool removeStale(const QString& startupFolder) {
+    return !startupFolder.isEmpty() && platform::autostart::removeStale(fsPath(startupFolder));
+}
+
 }  // namespace startatlogin

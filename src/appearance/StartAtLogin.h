@@ -22,4 +22,8 @@ bool isOn(const Workspace& ws);
 bool save(const Workspace& ws, const QString& startupFolder, const QString& programFileFolder,
           bool on);
 
+// At start: an entry of ours in `startupFolder` that starts a program no longer there (the
+// package was removed, the portable copy moved) is removed. Gives whether one was.
+bool removeStale(const QString& startupFolder);
+
 }  // namespace startatlogin

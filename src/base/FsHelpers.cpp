@@ -16,6 +16,8 @@
 #include <io.h>
 #include <windows.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -376,12 +378,18 @@ bool createFileOfLength(const QString& path, qint64 length) {
     return false;
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes) {
+bool writeBytes(const QString& path, const QByteArray& bytes, bool ownerOnly) {
     const QString p = slashes(path);
     if (p.isEmpty()) return false;
     QDir().mkpath(QFileInfo(p).absolutePath());
     QSaveFile file(p);
     if (!openForReplace(file)) return false;
+    // Set on the open temporary file, before a byte is in it: the content is never readable by
+    // others, not even for the moment between the write and a later change of mode.
+    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        return false;
+    }
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
@@ -408,6 +416,11 @@ bool changeExtension(const QString& path, const QString& templatePath) {
     if (ext.size() < 2) return false;
     const QString parent = parentFolder(path);
     return validatedRename(path, parent + fileName(path, false) + ext);
+}
+
+bool isLink(const QString& path) {
+    if (path.isEmpty()) return false;
+    return isLinkedFolder(QFileInfo(withoutTrailingSlash(QDir::cleanPath(slashes(path)))));
 }
 
 bool presentOnDisk(const QString& path) {
@@ -463,6 +476,82 @@ bool removeEntry(const QString& path) {
         QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
     for (const QFileInfo& e : entries) ok = removeEntry(e.absoluteFilePath()) && ok;
     return QDir().rmdir(path) && ok;
+}
+
+namespace {
+#ifndef Q_OS_WIN
+bool setMode(const QString& path, mode_t mode, bool wantFolder) {
+    struct stat st {};
+    const QByteArray native = QFile::encodeName(path);
+    if (::lstat(native.constData(), &st) != 0) return false;
+    if (wantFolder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) return false;
+    if ((st.st_mode & 07777) == mode) return true;
+    // Only what the user owns can be changed; anything else says no, as it should.
+    return ::chmod(native.constData(), mode) == 0;
+}
+#endif
+}  // namespace
+
+bool makePrivate(const QString& path) {
+    if (path.isEmpty()) return false;
+#ifdef Q_OS_WIN
+    return presentOnDisk(path);
+#else
+    const QString p = slashes(path);
+    const QFileInfo fi(p);
+    if (fi.isSymLink()) return false;
+    if (fi.isDir()) return setMode(p, 0700, true);
+    if (fi.isFile()) return setMode(p, 0600, false);
+    return false;
+#endif
+}
+
+bool makePrivatePath(const QString& path) {
+    if (path.isEmpty()) return false;
+    const QString p = withoutTrailingSlash(QDir::cleanPath(slashes(path)));
+    // The folders that are missing, from the top down, so each is private before anything goes in.
+    QStringList missing;
+    for (QString at = p; !at.isEmpty() && !QFileInfo(at).exists() && !isRoot(at);
+         at = QFileInfo(at).path()) {
+        missing.prepend(at);
+        if (QFileInfo(at).path() == at) break;
+    }
+    for (const QString& folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder) && !QFileInfo(folder).isDir()) return false;
+        makePrivate(folder);
+    }
+    return QFileInfo(p).isDir();
+}
+
+bool createPrivateFile(const QString& path) {
+    if (path.isEmpty()) return false;
+#ifdef Q_OS_WIN
+    QFile file(slashes(path));
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+#else
+    // O_EXCL: a link planted at the name is never followed, and nothing there is ever truncated.
+    const int fd = ::open(QFile::encodeName(slashes(path)).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+#endif
+}
+
+void makePrivateTree(const QString& folder) {
+    const QString base = slashes(folder);
+    const QFileInfo top(base);
+    if (!isRealFolder(top)) return;
+    makePrivate(base);
+    const QFileInfoList entries = QDir(base).entryInfoList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Unsorted);
+    for (const QFileInfo& e : entries) {
+        if (e.isSymLink() || e.isJunction()) continue;
+        if (e.isDir())
+            makePrivateTree(e.absoluteFilePath());
+        else
+            makePrivate(e.absoluteFilePath());
+    }
 }
 
 bool createShortcut(const QString& shortcutPath, const QString& target) {

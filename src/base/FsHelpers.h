@@ -48,13 +48,16 @@ bool copyFile(const QString& source, const QString& destination, bool failIfExis
 bool createFileOfLength(const QString& path, qint64 length);
 // Written to a temporary file beside the target and renamed into place only when every byte is on
 // the disk (copyFile and copyFolder replace files the same way): a full disk fails the write and
-// the old file stays whole.
-bool writeBytes(const QString& path, const QByteArray& bytes);
+// the old file stays whole. With ownerOnly the file is private (see makePrivate) from its first
+// byte on.
+bool writeBytes(const QString& path, const QByteArray& bytes, bool ownerOnly = false);
 // Renames only when the new path is valid, its name is not empty and has no forbidden character,
 // and no entry of that name exists.
 bool validatedRename(const QString& oldPath, const QString& newPath);
 bool changeExtension(const QString& path, const QString& templatePath);
 
+// The path itself is a symbolic link or a junction (what it leads to is not looked at).
+bool isLink(const QString& path);
 // Something is at the path: an entry, or a link whose target is gone.
 bool presentOnDisk(const QString& path);
 // The same entry: the same path, or two present paths that resolve to the same real one.
@@ -72,6 +75,20 @@ bool liesInside(const QString& path, const QString& area);
 // Removes one entry as what it is on the disk: a link (or junction) as the link, never what it
 // points to; a folder with everything inside it, without following any link in it.
 bool removeEntry(const QString& path);
+
+// Files only their owner can read or change, as a password manager keeps its own: the program's
+// configuration, its tables and whatever holds personal data. On Linux a file gets mode 0600 and a
+// folder 0700; a link is never followed (its target is not ours to change). Windows keeps the
+// access its folders give (a user's profile is private already): there these do nothing but say
+// yes.
+bool makePrivate(const QString& path);
+// Like makePath, and every folder made here is private; folders that were there stay as they are.
+bool makePrivatePath(const QString& path);
+// Creates a new, empty private file; false when anything is at the path already (a file, a link,
+// a left-over temporary of someone else). Every temporary file the program writes is made so.
+bool createPrivateFile(const QString& path);
+// The folder and everything below it made private; links are neither changed nor followed.
+void makePrivateTree(const QString& folder);
 
 // Windows: a shell link (.lnk). Elsewhere: a symbolic link at the .lnk path.
 bool createShortcut(const QString& shortcutPath, const QString& target);

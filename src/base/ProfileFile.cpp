@@ -3,11 +3,20 @@
 #include "base/FsHelpers.h"
 #include "base/TextCodec.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
+#include <QSet>
+#include <algorithm>
 #include <climits>
 #include <optional>
+
+#ifndef Q_OS_WIN
+#include <sys/stat.h>
+#endif
 
 namespace profile {
 
@@ -114,6 +123,83 @@ QByteArray readFileBytes(const QString& file) {
     return f.readAll();
 }
 
+// What tells that a file changed on the disk since it was read: a write of our own replaces it (a
+// new file, a new inode), another program changes its size or times.
+struct Stamp {
+    qint64 size = -1;
+    qint64 modified = 0;
+    qint64 changed = 0;
+    quint64 id = 0;
+    bool operator==(const Stamp&) const = default;
+};
+
+std::optional<Stamp> stampOf(const QString& file) {
+#ifdef Q_OS_WIN
+    QFileInfo fi(file);
+    fi.setCaching(false);
+    if (!fi.exists()) return std::nullopt;
+    return Stamp{fi.size(), fi.lastModified().toMSecsSinceEpoch() * 1000000,
+                 fi.metadataChangeTime().toMSecsSinceEpoch() * 1000000, 0};
+#else
+    struct stat st {};
+    if (::stat(QFile::encodeName(file).constData(), &st) != 0) return std::nullopt;
+    return Stamp{qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+                 qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec, quint64(st.st_ino)};
+#endif
+}
+
+struct Cached {
+    Stamp stamp;
+    qint64 readAt = 0;  // nanoseconds since the epoch
+    QByteArray bytes;
+    Document doc;
+};
+
+qint64 nowNs() {
+    return QDateTime::currentMSecsSinceEpoch() * 1000000;
+}
+
+// File times move in steps (a few milliseconds, two seconds on FAT): a change made in the same step
+// as our read leaves the times as they were. Only a file whose last change lies well before the
+// read is taken from memory; one changed just now is read again until it has settled.
+constexpr qint64 kSettleNs = qint64(3) * 1000000000;
+
+bool settled(const Cached& cached) {
+    return std::max(cached.stamp.modified, cached.stamp.changed) + kSettleNs < cached.readAt;
+}
+
+// Every file read so far, by path. Pages and workbook jobs read from more than one thread.
+QMutex cacheMutex;
+QHash<QString, Cached>& cache() {
+    static QHash<QString, Cached> files;
+    return files;
+}
+
+// The file as it is now, from memory when it did not change. Called with cacheMutex held.
+const Cached& current(const QString& file) {
+    static const Cached missing;
+    QHash<QString, Cached>& files = cache();
+    const auto stamp = stampOf(file);
+    if (!stamp) {
+        files.remove(file);
+        return missing;
+    }
+    auto it = files.find(file);
+    if (it != files.end() && it->stamp == *stamp && settled(*it)) return *it;
+    const qint64 readAt = nowNs();
+    const QByteArray bytes = readFileBytes(file);
+    // Unchanged bytes need no parse: a file still settling is read, not parsed, again.
+    if (it != files.end() && it->bytes == bytes) {
+        it->stamp = *stamp;
+        it->readAt = readAt;
+        return *it;
+    }
+    // Looked at again after the read: a file replaced meanwhile is read again next time.
+    const auto after = stampOf(file);
+    Cached fresh{after && *after == *stamp ? *stamp : Stamp{}, readAt, bytes, parse(bytes)};
+    return *files.insert(file, std::move(fresh));
+}
+
 // Line breaks inside a value would end the line early and let the rest of the text pose as new
 // keys or sections; they are written as spaces.
 QString singleLine(const QString& value) {
@@ -128,9 +214,8 @@ QString singleLine(const QString& value) {
 
 QString read(const QString& file, const QString& section, const QString& key) {
     if (section.isEmpty() || key.isEmpty()) return {};
-    const QByteArray data = readFileBytes(file);
-    if (data.isEmpty()) return {};
-    const Document doc = parse(data);
+    const QMutexLocker lock(&cacheMutex);
+    const Document& doc = current(file).doc;
     const qsizetype header = findSection(doc, section);
     if (header < 0) return {};
     const qsizetype end = sectionEnd(doc, header);
@@ -174,8 +259,10 @@ bool write(const QString& file, const QString& section, const QString& key, cons
         return false;
     }
 
-    const QByteArray before = readFileBytes(file);
-    Document doc = parse(before);
+    const QMutexLocker lock(&cacheMutex);
+    const Cached& was = current(file);
+    const QByteArray before = was.bytes;
+    Document doc = was.doc;
     const QByteArray entry = encodeText(k) + '=' + encodeText(trimBlanks(singleLine(value)));
 
     const qsizetype header = findSection(doc, sec);
@@ -219,7 +306,94 @@ bool write(const QString& file, const QString& section, const QString& key, cons
 
     // Replaced only once every byte of the new content is on the disk: on a full disk the old file
     // stays as it was and the write reports failure.
-    return fs::writeBytes(file, out);
+    if (!fs::writeBytes(file, out, /*ownerOnly=*/true)) return false;
+    // What was written is what the next read finds, without reading it back.
+    if (const auto stamp = stampOf(file)) {
+        for (Line& line : doc.lines) line = parseLine(line.raw);
+        cache().insert(file, Cached{*stamp, nowNs(), out, std::move(doc)});
+    }
+    return true;
+}
+
+namespace {
+constexpr qsizetype kMaxKeptEntries = 256;
+
+bool plainText(const QString& text) {
+    for (QChar c : text)
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7f ||
+            c == QChar::ReplacementCharacter)
+            return false;
+    return true;
+}
+}  // namespace
+
+QString setAsideIfDamaged(const QString& file) {
+    const auto stamp = stampOf(file);
+    if (!stamp) return {};
+    Document doc;
+    {
+        const QMutexLocker lock(&cacheMutex);
+        // A file far beyond the limit is not read whole: what a sound file could hold is enough to
+        // find every entry worth keeping.
+        if (stamp->size > kMaxFileBytes) {
+            QFile f(file);
+            if (f.open(QIODevice::ReadOnly)) doc = parse(f.read(16 * kMaxFileBytes));
+        } else {
+            doc = current(file).doc;
+        }
+    }
+    bool damaged = stamp->size > kMaxFileBytes;
+    // The entries that can be kept: readable, within the limits, the first of each name.
+    struct Entry {
+        QString section, key, value;
+    };
+    QList<Entry> kept;
+    QSet<QString> seen;
+    QString section;
+    for (const Line& line : doc.lines) {
+        if (line.kind == Line::Section) {
+            section = line.name;
+            continue;
+        }
+        if (line.kind != Line::Entry) continue;
+        if (encodeText(line.value).size() > kMaxValueBytes) {
+            damaged = true;
+            continue;
+        }
+        // Damage shows as control characters; a configuration never holds them, nor hundreds of
+        // entries.
+        if (section.isEmpty() || encodeText(section).size() > kMaxValueBytes ||
+            encodeText(line.name).size() > kMaxValueBytes || !plainText(section) ||
+            !plainText(line.name) || !plainText(line.value) || kept.size() >= kMaxKeptEntries)
+            continue;
+        const QString id = section.toLower() + u'\n' + line.name.toLower();
+        if (seen.contains(id)) continue;
+        seen.insert(id);
+        kept.append({section, line.name, line.value});
+    }
+    if (!damaged) return {};
+
+    QString aside = file + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = file + QStringLiteral(".damaged-%1").arg(n);
+    // The kept entries in one new file, each under its section in the order they came.
+    QStringList sections;
+    QHash<QString, QByteArray> bodies;
+    for (const Entry& e : std::as_const(kept)) {
+        const QString id = e.section.toLower();
+        if (!bodies.contains(id)) {
+            sections << e.section;
+            bodies.insert(id, encodeText(u'[' + e.section + u']') + "\r\n");
+        }
+        bodies[id] += encodeText(e.key) + '=' + encodeText(e.value) + "\r\n";
+    }
+    QByteArray out;
+    for (const QString& section : std::as_const(sections)) out += bodies.value(section.toLower());
+
+    if (!QFile::rename(file, aside)) return {};
+    fs::makePrivate(aside);
+    if (!out.isEmpty()) fs::writeBytes(file, out, /*ownerOnly=*/true);
+    return aside;
 }
 
 }  // namespace profile

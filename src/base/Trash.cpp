@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QUuid>
 
 #include "base/FsHelpers.h"
 #include "platform/Prompter.h"
@@ -64,6 +65,32 @@ Outcome removeEntries(const QStringList& paths, const QString& area, const Confi
     for (const QString& path : std::as_const(out.kept))
         if (!failed.contains(path)) out.deleted << path;
     out.kept = failed;
+    return out;
+}
+
+QString asideFolder(const QString& area) {
+    if (area.isEmpty()) return {};
+    const QString clean = QDir::cleanPath(QDir::fromNativeSeparators(area));
+    if (fs::isRoot(clean)) return {};
+    return QFileInfo(clean).path() + QStringLiteral("/.Zevrin2.1-deleting");
+}
+
+QString setAside(const QString& path, const QString& area) {
+    const QString folder = asideFolder(area);
+    if (folder.isEmpty() || !present(path) || !fs::liesInside(path, area)) return {};
+    // A link in the place of the folder would carry the entries anywhere.
+    if (QFileInfo(folder).isSymLink() || !fs::makePrivatePath(folder)) return {};
+    const QString aside = folder + u'/' + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    return QDir().rename(path, aside) ? aside : QString();
+}
+
+QStringList leftAside(const QString& area) {
+    QStringList out;
+    const QString folder = asideFolder(area);
+    if (folder.isEmpty() || QFileInfo(folder).isSymLink()) return out;
+    const QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : names) out << folder + u'/' + name;
     return out;
 }
 

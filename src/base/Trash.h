@@ -45,6 +45,18 @@ QStringList deleteForGood(const QStringList& paths, const QString& area);
 Outcome removeEntries(const QStringList& paths, const QString& area, const ConfirmFn& confirm,
                       const TrashFn& toTrash = moveToTrash);
 
+// Entries set aside to be deleted later (a big folder takes its time, and its name must be free at
+// once) wait in a hidden folder of the program's own beside the area, in the folder that holds the
+// area: outside every folder whose entries the user names, so no book, chapter, section or tab can
+// ever be taken for one of them.
+QString asideFolder(const QString& area);
+// Moves the entry (inside `area`) into asideFolder(area) under a new name. Gives the new path, or
+// empty text when the entry is not inside the area, is missing, or could not be moved (another
+// disk): the caller then removes it where it is.
+QString setAside(const QString& path, const QString& area);
+// What an ended run set aside and did not finish removing: the entries of asideFolder(area).
+QStringList leftAside(const QString& area);
+
 // The question before deleting for good, through the prompter; "否" is the default button.
 bool confirmWith(Prompter& prompter, const QStringList& paths);
 ConfirmFn askWith(Prompter& prompter);

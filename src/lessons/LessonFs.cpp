@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUuid>
+#include <QRegularExpression>
 
 #include "base/FsHelpers.h"
 #include "base/Trash.h"
@@ -23,6 +23,9 @@ bool isInsideArea(const QString& path, const QString& area) {
     // A whole drive or "/" is never an area, not even through a link: a damaged configuration
     // must not make it one.
     if (area.isEmpty() || fs::isRoot(area)) return false;
+    // An area folder that is itself a link leads somewhere else entirely: nothing is removed or
+    // replaced through it.
+    if (fs::isLink(area)) return false;
     const QString real = QFileInfo(QDir::fromNativeSeparators(area)).canonicalFilePath();
     return !real.isEmpty() && !fs::isRoot(real) && fs::liesInside(path, area);
 }
@@ -34,23 +37,27 @@ bool removeInside(const QString& path, const QString& area) {
     return !present(QFileInfo(path));
 }
 
-QString stepAside(const QString& path, const QString& area) {
+QStringList stepAside(const QString& path, const QString& area) {
     const QFileInfo fi(path);
     if (!present(fi) || !isInsideArea(path, area)) return {};
-    // At the top of the area, where the next start finds what an ended program left behind.
-    const QString aside = QDir::cleanPath(QDir::fromNativeSeparators(area)) + u'/' + kAsidePrefix +
-                          QUuid::createUuid().toString(QUuid::WithoutBraces);
-    return QDir().rename(path, aside) ? aside : path;
+    const QString aside = trash::setAside(path, area);
+    if (aside.isEmpty()) return {path, area};
+    return {aside, trash::asideFolder(area)};
 }
 
-QStringList leftAside(const QString& area) {
+QStringList leftAside(const QString& area, const QStringList& names) {
     QStringList out;
     if (area.isEmpty()) return out;
+    const QString folder = trash::asideFolder(area);
+    for (const QString& path : trash::leftAside(area)) out << path << folder;
+    // Older versions set entries aside at the top of the area itself, under this exact form.
+    static const QRegularExpression older(QStringLiteral(
+        "^\\.~deleted-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     const QString base = QDir::cleanPath(QDir::fromNativeSeparators(area));
-    const QStringList names =
-        QDir(base).entryList({kAsidePrefix + u'*'},
-                             QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QString& name : names) out << base + u'/' + name;
+    const QStringList found = QDir(base).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : found)
+        if (older.match(name).hasMatch() && !names.contains(name)) out << base + u'/' + name << area;
     return out;
 }
 

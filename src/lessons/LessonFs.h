@@ -18,16 +18,17 @@ bool isInsideArea(const QString& path, const QString& area);
 // Gives whether nothing is left at the path.
 bool removeInside(const QString& path, const QString& area);
 
-inline const QString kAsidePrefix = QStringLiteral(".~deleted-");
+// Moves the entry into the hidden folder of entries waiting for removal (trash::setAside), so that
+// its name is free at once while the content goes away later. Gives {new path, the folder it is
+// in now}, or {the old path, `area`} when it could not be moved (it is then removed where it is),
+// or nothing when the path is not inside `area` or does not exist.
+QStringList stepAside(const QString& path, const QString& area);
 
-// Renames the entry to a hidden name at the top of `area`, so that its name is free at once while
-// the content goes away later (a big folder takes its time). Gives the new path, or the old one
-// when the entry could not be moved (it is then removed where it is), or empty when the path is not
-// inside `area` or does not exist.
-QString stepAside(const QString& path, const QString& area);
-
-// Entries moved aside whose removal an ended program did not finish.
-QStringList leftAside(const QString& area);
+// Entries set aside whose removal an ended program did not finish, each followed by the folder it
+// lies in (path, folder, path, folder, ...). `area` also gives up what older versions of the
+// program left at its top ("." + "~deleted-" + a UUID), unless `names` (the outline's own entries)
+// holds that very name.
+QStringList leftAside(const QString& area, const QStringList& names = {});
 
 // Moves a file or folder to the desktop's trash; false where there is none or the move failed.
 using TrashFn = std::function<bool(const QString& path)>;

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,12 @@ QString invalidNameMessage(const QString& typed) {
            QStringLiteral("名称不能含有 \\ / : * ? \" < > | 和控制字符，也不能是“.”或“..”。");
 }
 
+// Said of a section whose folder (or a folder above it) is a link out of the lesson folder.
+QString outsideMessage(const lessons::SectionFiles& files) {
+    return QStringLiteral("此节的文件夹《%1》指向备课管理目录以外的位置")
+        .arg(QDir::toNativeSeparators(files.folder()));
+}
+
 QString existsMessage(const QString& prefix, const QString& typed) {
     return prefix + typed.trimmed();
 }
@@ -76,6 +83,7 @@ LessonsPage::LessonsPage(AppContext& ctx, MainState& state, QWidget* parent)
     setObjectName(QStringLiteral("备课管理"));
     buildOutlineWidgets();
     buildMenus();
+    updateEmptyHint();
 }
 
 void LessonsPage::buildOutlineWidgets() {
@@ -85,6 +93,14 @@ void LessonsPage::buildOutlineWidgets() {
     m_toolBox->installEventFilter(this);
     connect(m_toolBox, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& pos) { showOutlineMenu(m_toolBox, pos); });
+
+    // Over the empty outline; the clicks go through to it, so its menu and double click work.
+    m_emptyHint = new QLabel(QStringLiteral("右键添加书本"), m_toolBox);
+    m_emptyHint->setObjectName(QStringLiteral("备课管理_标签_提示"));
+    m_emptyHint->setAlignment(Qt::AlignCenter);
+    m_emptyHint->setWordWrap(true);
+    m_emptyHint->setEnabled(false);  // drawn in the muted colour of the skin
+    m_emptyHint->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_sections->setObjectName(QStringLiteral("备课管理_组合框_节"));
     m_sections->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -231,7 +247,15 @@ void LessonsPage::showOutlineMenu(QWidget* from, const QPoint& pos) {
     m_bookMenu->exec(m_toolBox->mapToGlobal(pos));
 }
 
+void LessonsPage::updateEmptyHint() {
+    m_emptyHint->setGeometry(m_toolBox->contentsRect());
+    m_emptyHint->setVisible(m_toolBox->count() == 0);
+    m_emptyHint->raise();
+}
+
 bool LessonsPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_toolBox && event->type() == QEvent::Resize)
+        m_emptyHint->setGeometry(m_toolBox->contentsRect());
     // A double click on an empty outline is the way to the first book.
     if (watched == m_toolBox && event->type() == QEvent::MouseButtonDblClick &&
         m_outline.bookCount() == 0) {
@@ -295,6 +319,7 @@ void LessonsPage::startUp() {
     }
     showSelection();
     clearFiles();
+    updateEmptyHint();
     removeInBackground(m_outline.leftAside());
 }
 
@@ -390,6 +415,7 @@ void LessonsPage::addBook() {
                         QStringLiteral("已经存在此书名："), QStringLiteral("输入为空！")))
         return;
     addBookGroup(m_outline.books().last());
+    updateEmptyHint();
     m_state.bookNames = m_outline.bookNames();
     // The first book is the one the outline shows open: it is the selected one too.
     if (m_outline.bookCount() == 1) selectBook(0);
@@ -505,6 +531,7 @@ void LessonsPage::deleteBook() {
         m_toolBox->removeItem(m_book);
         delete page;
     }
+    updateEmptyHint();
     m_state.bookNames = m_outline.bookNames();
     m_book = -1;
     m_chapter = -1;
@@ -597,14 +624,14 @@ void LessonsPage::openSectionFolder() {
 
 lessons::SectionFiles LessonsPage::currentFiles() const {
     if (m_chapter < 0 || currentSection() < 0 || m_outline.lessonArea().isEmpty())
-        return lessons::SectionFiles({}, {}, {}, {}, {});
+        return lessons::SectionFiles({}, {}, {}, {}, {}, {});
     const QString b = m_outline.bookName(m_book);
     const QString c = m_outline.chapterName(m_book, m_chapter);
     const QString s = m_sections->currentText();
     if (!fs::isSafeName(b) || !fs::isSafeName(c) || !fs::isSafeName(s))
-        return lessons::SectionFiles({}, {}, {}, {}, {});
+        return lessons::SectionFiles({}, {}, {}, {}, {}, {});
     return lessons::SectionFiles(b, c, s, m_outline.sectionFolder(b, c, s),
-                                 m_outline.sectionTable(b, c, s));
+                                 m_outline.sectionTable(b, c, s), m_outline.lessonArea());
 }
 
 void LessonsPage::clearFiles() {
@@ -618,6 +645,8 @@ void LessonsPage::showSection() {
     if (isVisible()) setStateFromSelection();
     const lessons::SectionFiles files = currentFiles();
     m_model->setRows(files.usable() ? files.sync() : QList<lessons::SectionRow>{});
+    if (files.usable() && !files.insideArea())
+        emit statusText(0, outsideMessage(files) + QStringLiteral("，其中的文件不显示"));
 }
 
 QList<int> LessonsPage::selectedRows() const {
@@ -758,7 +787,14 @@ void LessonsPage::dropPaths(const QStringList& paths, bool ctrl) {
         emit workFinished();
         return;
     }
-    runCopies(lessons::copyjobs::planDrop(currentFiles(), paths, ctrl, m_ctx.prompter), true);
+    const lessons::SectionFiles files = currentFiles();
+    if (files.usable() && !files.insideArea()) {
+        m_ctx.prompter.message(outsideMessage(files) + QStringLiteral("，不能拖入。"), kHint,
+                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        emit workFinished();
+        return;
+    }
+    runCopies(lessons::copyjobs::planDrop(files, paths, ctrl, m_ctx.prompter), true);
 }
 
 void LessonsPage::runCopies(const QList<lessons::copyjobs::Job>& jobs, bool intoSection) {
@@ -773,8 +809,10 @@ void LessonsPage::runCopies(const QList<lessons::copyjobs::Job>& jobs, bool into
     using Outcome = lessons::copyjobs::Outcome;
     background::run<Outcome>(
         this, m_progress,
-        [jobs](const background::Progress& progress) {
-            return lessons::copyjobs::execute(jobs, progress);
+        [jobs, intoSection, area = files.area()](const background::Progress& progress) {
+            // Nothing is written, replaced or removed through a link out of the lesson folder.
+            return intoSection ? filecopy::executeInside(area, jobs, progress)
+                               : lessons::copyjobs::execute(jobs, progress);
         },
         [this, files, intoSection](const Outcome& outcome) {
             setBusy(false);

@@ -8,6 +8,7 @@
 #include "lessons/SectionFiles.h"
 
 class QComboBox;
+class QLabel;
 class QListView;
 class QListWidget;
 class QMenu;
@@ -84,6 +85,8 @@ private:
     bool tellNameResult(lessons::Result result, NameChange change, const QString& typed,
                         const QString& existsPrefix, const QString& emptyText);
     void buildOutlineWidgets();
+    // The outline without a book says how to add one.
+    void updateEmptyHint();
     void buildMenus();
     QListWidget* addBookGroup(const lessons::Book& book);
     QListWidget* chapterList(int book) const;
@@ -109,6 +112,7 @@ private:
     int m_chapter = -1;
 
     QToolBox* m_toolBox;
+    QLabel* m_emptyHint = nullptr;
     QComboBox* m_sections;
     QListView* m_list;
     LessonFileModel* m_model;

@@ -420,9 +420,13 @@ Result Outline::renameSection(int book, int chapter, const QString& old, const Q
 }
 
 QStringList Outline::leftAside() const {
-    QStringList out;
-    for (const QString& area : {lessonArea(), tableArea()})
-        for (const QString& path : lessonfs::leftAside(area)) out << path << area;
+    QStringList names = bookNames();
+    for (const Book& b : m_books) names << b.chapters;
+    QStringList out = lessonfs::leftAside(lessonArea(), names);
+    // Both trees may share the folder the entries wait in: each entry is handed back once.
+    const QStringList tableSide = lessonfs::leftAside(tableArea(), names);
+    for (qsizetype i = 0; i + 1 < tableSide.size(); i += 2)
+        if (!out.contains(tableSide.at(i))) out << tableSide.at(i) << tableSide.at(i + 1);
     return out;
 }
 
@@ -433,8 +437,7 @@ void Outline::discard(const QString& path, const QString& area, QStringList* toR
         lessonfs::removeInside(path, area);
         return;
     }
-    const QString aside = lessonfs::stepAside(path, area);
-    if (!aside.isEmpty()) *toRemove << aside << area;
+    *toRemove << lessonfs::stepAside(path, area);
 }
 
 Result Outline::deleteBook(int book, QStringList* toRemove) {

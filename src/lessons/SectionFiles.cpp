@@ -44,12 +44,30 @@ bool isDirectlyInside(const QString& path, const QString& folder) {
 }  // namespace
 
 SectionFiles::SectionFiles(QString book, QString chapter, QString section, QString folder,
-                           QString table)
+                           QString table, QString area)
     : m_book(std::move(book)),
       m_chapter(std::move(chapter)),
       m_section(std::move(section)),
       m_folder(std::move(folder)),
-      m_table(std::move(table)) {}
+      m_table(std::move(table)),
+      m_area(std::move(area)) {}
+
+bool SectionFiles::insideArea() const {
+    if (!usable()) return false;
+    // The nearest part of the path that is there must resolve to a place inside the area (what is
+    // missing below it the sync makes there): its content then lies inside the area.
+    QString at = QDir::cleanPath(QDir::fromNativeSeparators(m_folder));
+    while (!fs::presentOnDisk(at)) {
+        const QString up = QFileInfo(at).path();
+        if (up == at) return false;
+        at = up;
+    }
+    return lessonfs::isInsideArea(at + QStringLiteral("/entry"), m_area);
+}
+
+bool SectionFiles::isEntry(const QString& path) const {
+    return isDirectlyInside(path, m_folder) && lessonfs::isInsideArea(path, m_area);
+}
 
 QString SectionFiles::storedPath(const QString& path) {
     if (path.size() * 2 <= pathLimit()) return path;
@@ -111,7 +129,9 @@ bool SectionFiles::syncRecords(QList<Record>& records, const QStringList& entrie
 }
 
 QList<SectionRow> SectionFiles::sync() const {
-    if (!usable()) return {};
+    // What lies behind a link out of the lesson folder is not the section's: not listed, and the
+    // table keeps what it knew.
+    if (!insideArea()) return {};
     if (!QFileInfo(m_folder).isDir()) QDir().mkpath(m_folder);
     auto t = Table::open(m_table);
     if (!t) {
@@ -200,7 +220,7 @@ bool SectionFiles::rename(int row, const QString& typed) const {
     auto t = Table::open(m_table);
     if (!t || row < 0 || row >= t->count()) return false;
     const QString oldPath = realPath(t->text(row + 1, QStringLiteral("四级")));
-    if (!isDirectlyInside(oldPath, m_folder)) return false;
+    if (!isEntry(oldPath)) return false;
     const QString ext = fs::extension(oldPath);
     // The typed text is one name: a separator or ".." would carry the entry out of the section.
     if (!fs::isSafeName(typed + ext) || !fs::isSafeName(typed)) return false;
@@ -219,7 +239,7 @@ QStringList SectionFiles::trashRows(const QList<int>& rows, const lessonfs::Tras
     for (const QString& path : pathsOfRows(sorted)) {
         // A record could name anything (a damaged or copied table): only entries of this very
         // folder are touched.
-        if (!isDirectlyInside(path, m_folder) || !fs::presentOnDisk(path)) continue;
+        if (!isEntry(path) || !fs::presentOnDisk(path)) continue;
         if (!trash(path)) failed << path;
     }
     return failed;
@@ -227,7 +247,7 @@ QStringList SectionFiles::trashRows(const QList<int>& rows, const lessonfs::Tras
 
 void SectionFiles::removeForGood(const QStringList& paths) const {
     for (const QString& path : paths)
-        if (isDirectlyInside(path, m_folder)) lessonfs::removeInside(path, m_folder);
+        if (isEntry(path)) lessonfs::removeInside(path, m_folder);
 }
 
 void SectionFiles::forgetReplaced(const QStringList& destinations) const {
@@ -251,7 +271,7 @@ namespace copyjobs {
 
 QList<Job> planDrop(const SectionFiles& files, const QStringList& paths, bool ctrl,
                     Prompter& prompter) {
-    if (!files.usable()) return {};
+    if (!files.usable() || !files.insideArea()) return {};
     filecopy::DropTarget target;
     target.folder = files.folder();
     // The question must see what is in the folder now, not what the last refresh saw.

@@ -24,11 +24,19 @@ struct SectionRow {
 
 class SectionFiles {
 public:
-    SectionFiles(QString book, QString chapter, QString section, QString folder, QString table);
+    // `area`: the lesson folder the section folder belongs in. Every entry is checked against it,
+    // never against the section folder itself: a section, chapter or book folder replaced by a
+    // link to somewhere else leads out of the area, and nothing there is listed or touched.
+    SectionFiles(QString book, QString chapter, QString section, QString folder, QString table,
+                 QString area);
 
     const QString& folder() const { return m_folder; }
     const QString& table() const { return m_table; }
+    const QString& area() const { return m_area; }
     bool usable() const { return !m_folder.isEmpty() && !m_section.isEmpty(); }
+    // The section folder is where it should be: inside the lesson folder once links are resolved
+    // (or not made yet).
+    bool insideArea() const;
 
     // Brings the table in step with the folder (made when missing, as is the table) and gives
     // the rows in table order.
@@ -70,7 +78,9 @@ private:
     QList<Record> read() const;
     QString realPath(const QString& stored) const;
 
-    QString m_book, m_chapter, m_section, m_folder, m_table;
+    bool isEntry(const QString& path) const;
+
+    QString m_book, m_chapter, m_section, m_folder, m_table, m_area;
 };
 
 // Copies onto the page and off it (drops into the section, copies to the desktop). The user is

@@ -7,6 +7,7 @@
 #include "base/FsHelpers.h"
 #include "mytools/ToolItems.h"
 #include "store/Store.h"
+#include "workspace/StartupRepair.h"
 #include "workspace/Workspace.h"
 
 namespace tooltabs {
@@ -31,19 +32,11 @@ bool freeForTab(const QString& folder) {
 }  // namespace
 
 void ensureStorage(const Workspace& ws) {
-    const QString toolsDir = ws.program(QStringLiteral("tools"));
-    if (!QFileInfo(toolsDir).isDir()) {
-        QDir().mkpath(toolsDir);
-        Table::create(ws.toolItemsTable(), schemas::toolItems());
-        if (Table::create(ws.toolTabsTable(), schemas::toolTabs())) {
-            if (auto t = Table::open(ws.toolTabsTable())) t->append(defaultRecord());
-        }
-    }
+    // Table by table, not by their folder: a run that ended between the two tables left the
+    // folder without the second.
+    startup::repairTools(ws);
     const QString area = ws.toolsArea();
-    if (!area.isEmpty() && fs::isDrivePath(area, true) && !QFileInfo(area).isDir()) {
-        QDir().mkpath(area);
-        QDir().mkpath(area + u'/' + kDefaultTab);
-    }
+    if (fs::isDrivePath(area, true)) startup::repairToolsArea(ws);
 }
 
 std::optional<QStringList> loadExtraTabs(const Workspace& ws) {
@@ -101,6 +94,10 @@ DeleteResult deleteTab(const Workspace& ws, const QString& caption,
     // The folder first: a tab whose folder the user decided to keep stays a tab.
     const QString folder = tabFolder(ws, caption);
     const QFileInfo fi(folder);
+    // Through an area folder that is a link, the tab folder is the folder of the same name wherever
+    // the link points: never deleted from here.
+    if ((fi.exists() || fi.isSymLink()) && fs::isLink(ws.toolsArea()))
+        return DeleteResult::AreaIsLink;
     if (!folder.isEmpty() && (fi.exists() || fi.isSymLink()) &&
         fs::liesInside(folder, ws.toolsArea())) {
         const bool removed = removeFolder ? removeFolder(folder) : fs::removeEntry(folder);

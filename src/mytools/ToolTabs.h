@@ -35,8 +35,9 @@ enum class AddResult { Added, InvalidName, Exists, Unreadable, FolderTaken };
 AddResult addTab(const Workspace& ws, const QString& typedName, QString* added = nullptr);
 
 // Unreadable: a tool table could not be read. Kept: the folder was not removed (the callback said
-// no). Either way nothing was removed.
-enum class DeleteResult { Deleted, DefaultTab, Unreadable, Kept };
+// no). AreaIsLink: the tools area folder is a link to somewhere else, and no tab folder is removed
+// through it. Either way nothing was removed.
+enum class DeleteResult { Deleted, DefaultTab, Unreadable, Kept, AreaIsLink };
 // How the tab folder goes (to the trash, for good after a question, ...); false keeps the whole
 // tab. It is called only for a folder (or link) that lies inside the tools area once links are
 // resolved. Without one the folder is removed for good at once.

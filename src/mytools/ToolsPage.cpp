@@ -149,6 +149,9 @@ void ToolsPage::startUp() {
             [this](const QStringList& paths, bool ctrl) { dropPaths(paths, ctrl); }, this);
     }
     refreshList();
+    // Tab folders whose removal an ended run did not finish.
+    const QStringList leftAside = trash::leftAside(ws.toolsArea());
+    if (!leftAside.isEmpty()) removeInBackground(leftAside, trash::asideFolder(ws.toolsArea()));
 }
 
 void ToolsPage::resetToFirstTab() {
@@ -260,13 +263,13 @@ void ToolsPage::deleteSelected() {
     removeInBackground(forGood ? out.kept : QStringList{});
 }
 
-void ToolsPage::removeInBackground(const QStringList& paths) {
+void ToolsPage::removeInBackground(const QStringList& paths, const QString& inArea) {
     if (paths.isEmpty()) {
         refreshList();
         emit removeFinished();
         return;
     }
-    const QString area = m_ctx.workspace.toolsArea();
+    const QString area = inArea.isEmpty() ? m_ctx.workspace.toolsArea() : inArea;
     m_progress->setFormat(QStringLiteral("正在删除……"));
     setBusy(true);
     background::run(
@@ -421,22 +424,30 @@ void ToolsPage::deleteTab() {
         return;
     const QString area = m_ctx.workspace.toolsArea();
     QString folder;  // to delete for good in the background
+    QString folderArea = area;
     const auto result =
         tooltabs::deleteTab(m_ctx.workspace, caption, [&](const QString& tabFolder) {
             const trash::Outcome out = trash::moveEntriesToTrash({tabFolder}, area, m_trash);
             if (out.kept.isEmpty()) return true;
             if (!trash::confirmWith(m_ctx.prompter, out.kept)) return false;
-            // Out of the tab's name at once, so the name is free again while the files go.
-            const QFileInfo fi(tabFolder);
-            const QString aside =
-                fi.path() + QStringLiteral("/.~") + fi.fileName() + QStringLiteral(".deleting");
-            folder = !QFileInfo::exists(aside) && QDir().rename(tabFolder, aside) ? aside
-                                                                                  : tabFolder;
+            // Out of the tab's name at once, so the name is free again while the files go. It waits
+            // outside the tools area, where no tab of the user can have its name.
+            const QString aside = trash::setAside(tabFolder, area);
+            folder = aside.isEmpty() ? tabFolder : aside;
+            if (!aside.isEmpty()) folderArea = trash::asideFolder(area);
             return true;
         });
     if (result == tooltabs::DeleteResult::Unreadable) {
         m_ctx.prompter.message(QStringLiteral("选项卡的数据表无法读取，没有删除任何内容。"),
                                kTitleHintBang, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+        return;
+    }
+    if (result == tooltabs::DeleteResult::AreaIsLink) {
+        m_ctx.prompter.message(
+            QStringLiteral("《我的工具》目录《%1》是一个指向别处的链接，为安全起见不会删除其中的"
+                           "文件夹，选项卡没有删除。")
+                .arg(QDir::toNativeSeparators(area)),
+            kTitleHintBang, Prompter::Buttons::Ok, Prompter::Icon::Warning);
         return;
     }
     if (result != tooltabs::DeleteResult::Deleted) return;
@@ -446,7 +457,7 @@ void ToolsPage::deleteTab() {
         m_tabs->setCurrentIndex(index - 1);
     }
     setStateFromTab(index - 1);
-    removeInBackground(folder.isEmpty() ? QStringList{} : QStringList{folder});
+    removeInBackground(folder.isEmpty() ? QStringList{} : QStringList{folder}, folderArea);
 }
 
 void ToolsPage::openTabFolder() {

@@ -70,7 +70,8 @@ private:
     void showInfo();
     void setBusy(bool busy, int total = 0);
     // Removes the entries on a worker thread while the page is busy, then refreshes the list.
-    void removeInBackground(const QStringList& paths);
+    // Deletes for good what lies inside `area` (the tools area unless given).
+    void removeInBackground(const QStringList& paths, const QString& area = {});
     // Tells the user once that a table could not be read (and that nothing was written to it).
     void reportUnreadable(const QString& table);
 

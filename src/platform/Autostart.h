@@ -24,4 +24,10 @@ bool add(const std::filesystem::path& startupFolder, const std::filesystem::path
 // Removes the entry (and on Windows the Run value) where present and permitted.
 void remove(const std::filesystem::path& startupFolder);
 
+// Removes the entry when it is ours and the program it starts is gone (a removed package, a
+// portable copy moved or deleted), so the log-in does not try to start nothing for ever. An entry
+// that starts a program that is there, or that is not recognisably ours, stays. Gives whether one
+// was removed.
+bool removeStale(const std::filesystem::path& startupFolder);
+
 }  // namespace platform::autostart

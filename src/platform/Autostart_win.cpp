@@ -60,4 +60,16 @@ void remove(const fs::path& startupFolder) {
                        fs::path(startupFolder).make_preferred().c_str(), nullptr);
 }
 
+bool removeStale(const fs::path& startupFolder) {
+    std::error_code ec;
+    const fs::path entry = entryPath(startupFolder);
+    if (!fs::is_regular_file(entry, ec)) return false;
+    const std::wstring target = winsys::readShellLink(entry.wstring());
+    if (target.empty() || fs::exists(fs::path(target), ec) || ec) return false;
+    if (!fs::remove(entry, ec)) return false;
+    SHChangeNotify(SHCNE_UPDATEDIR, SHCNF_PATHW | SHCNF_FLUSHNOWAIT,
+                   fs::path(startupFolder).make_preferred().c_str(), nullptr);
+    return true;
+}
+
 }  // namespace platform::autostart

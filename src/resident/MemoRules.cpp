@@ -109,7 +109,7 @@ bool reminderPointPassed(qint64 due, qint64 last, qint64 now) {
 
 bool ensureLog(const QString& path) {
     if (QFileInfo::exists(path)) return true;
-    return fs::writeBytes(path, gbk::encode(QStringLiteral("开始：")));
+    return fs::writeBytes(path, gbk::encode(QStringLiteral("开始：")), /*ownerOnly=*/true);
 }
 
 bool appendToLog(const QString& path, const QString& line) {

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <filesystem>
 
+#include "base/FsHelpers.h"
 #include "store/StoreInternal.h"
 
 #ifdef Q_OS_UNIX
@@ -229,8 +230,9 @@ bool createFile(const QString& path, const Schema& schema, const Protection* pro
     for (int attempt = 0; attempt < 16 && temp.isEmpty(); ++attempt) {
         const QString candidate =
             QStringLiteral("%1.%2.tmp").arg(absolute).arg(randombytes_random(), 8, 16, QChar('0'));
-        QFile f(candidate);
-        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) temp = candidate;
+        // Made new (never through a link or over a file that is there) and private to the user
+        // before SQLite writes a byte: tables hold students' ID numbers, addresses and phones.
+        if (fs::createPrivateFile(candidate)) temp = candidate;
     }
     if (temp.isEmpty()) {
         setError(error, tr("无法在文件夹中写入：%1").arg(nativePath(folder)));

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "base/FsHelpers.h"
+
 namespace programfolder {
 
 bool canWriteIn(const QString& folder) {
@@ -36,7 +38,8 @@ Choice choose(const QString& executableDir, const QString& userDataDir) {
         return out;
     }
     const QString data = QDir::cleanPath(userDataDir);
-    if (data.isEmpty() || !QDir().mkpath(data) || !canWriteIn(data)) {
+    // Private from the start: it will hold the access password and the students' records.
+    if (data.isEmpty() || !fs::makePrivatePath(data) || !canWriteIn(data)) {
         out.message = QStringLiteral("无法写入程序目录《%1》，也无法写入用户数据目录《%2》")
                           .arg(QDir::toNativeSeparators(exe), QDir::toNativeSeparators(data));
         return out;

@@ -17,7 +17,16 @@ namespace startup {
 // program must never build its folders relative to wherever it happens to be started from.
 bool hasUsableWorkFolder(const Workspace& workspace);
 
-// tools/: both tool tables, the tab table with its default tab "常用".
+// The first thing a start does, before it looks at the configuration: a configuration file that is
+// damaged beyond use (too big, absurd values) is kept aside and replaced by what could be read of
+// it; temporary files an ended run left in the program folder go; the program folder with its
+// configuration and tables, and the area folders, are made private to the user again (fs::
+// makePrivate) wherever someone loosened them. Gives a message for the user when the configuration
+// had to be kept aside, else empty text.
+QString tidyProgramFolder(const Workspace& workspace);
+
+// tools/: both tool tables, the tab table with its default tab "常用"; each table that is missing
+// is made, whether or not its folder was there.
 void repairTools(const Workspace& workspace);
 // <我的工具_目录> and its "常用" when the area folder is missing.
 void repairToolsArea(const Workspace& workspace);

@@ -19,24 +19,13 @@ bool isFolder(const QString& path) {
     return QFileInfo(path).isDir();
 }
 
+// The program folder's own folders: private to the user, like everything the program keeps there.
 void makeFolders(const QStringList& paths) {
-    for (const QString& p : paths) QDir().mkpath(p);
+    for (const QString& p : paths) fs::makePrivatePath(p);
 }
 
 void createTable(const QString& path, const Schema& schema) {
     Table::create(path, schema);
-}
-
-// The default tab "常用" as the first record of the tab table.
-void createToolTabTable(const Workspace& ws) {
-    const QString path = ws.toolTabsTable();
-    if (!Table::create(path, schemas::toolTabs())) return;
-    if (auto table = Table::open(path)) {
-        if (table->append({})) {
-            table->write(1, QStringLiteral("序号"), 1);
-            table->write(1, QStringLiteral("一级"), QStringLiteral("常用"));
-        }
-    }
 }
 
 constexpr QChar kSeparator =
@@ -74,23 +63,37 @@ bool isAcceptableWorkFolder(const QString& text) {
 #endif
 }
 
+void createToolTabTable(const Workspace& ws) {
+    const QString path = ws.toolTabsTable();
+    if (!Table::create(path, schemas::toolTabs())) return;
+    if (auto table = Table::open(path)) {
+        if (table->append({})) {
+            table->write(1, QStringLiteral("序号"), 1);
+            table->write(1, QStringLiteral("一级"), QStringLiteral("常用"));
+        }
+    }
+}
+
 void createToolsTree(const Workspace& ws) {
     if (isFolder(ws.program(QStringLiteral("tools")))) return;
-    QDir().mkpath(ws.program(QStringLiteral("tools")));
+    makeFolders({ws.program(QStringLiteral("tools"))});
     createToolTabTable(ws);
 }
 
 void createClassFolder(const Workspace& ws) {
     if (isFolder(ws.program(QStringLiteral("class")))) return;
-    QDir().mkpath(ws.program(QStringLiteral("class")));
+    makeFolders({ws.program(QStringLiteral("class"))});
 }
 
 void createLessonsTree(const Workspace& ws) {
+    // Table by table, whatever is there already: a set-up cut short between two of them leaves
+    // the folder, and the next start must still find all four.
     const QString folder = ws.program(QStringLiteral("备课管理"));
-    if (isFolder(folder)) return;
-    QDir().mkpath(folder);
-    for (const char* name : {"备课_书名.edb", "备课_章名.edb", "备课_节名.edb", "备课_文件名.edb"})
-        createTable(folder + u'/' + QString::fromUtf8(name), schemas::outline());
+    makeFolders({folder});
+    for (const char* name : {"备课_书名.edb", "备课_章名.edb", "备课_节名.edb", "备课_文件名.edb"}) {
+        const QString table = folder + u'/' + QString::fromUtf8(name);
+        if (!QFileInfo::exists(table)) createTable(table, schemas::outline());
+    }
 }
 
 QString createPersonalTree(const Workspace& ws, const QString& configFile) {
@@ -116,7 +119,7 @@ void createSettingsTree(const Workspace& ws) {
 void createAreaFolders(const Workspace& ws) {
     auto make = [](const QString& area, const QStringList& subFolders) {
         if (area.isEmpty() || isFolder(area)) return;
-        QDir().mkpath(area);
+        fs::makePrivatePath(area);
         for (const QString& sub : subFolders) QDir().mkpath(area + u'/' + sub);
     };
     make(ws.toolsArea(), {QStringLiteral("常用")});
@@ -137,7 +140,7 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
     }
     // One level only: a work folder whose parent is missing is a typing mistake more often than a
     // wish for a new tree.
-    if (!isFolder(text)) QDir().mkdir(text);
+    if (!isFolder(text) && QDir().mkdir(text)) fs::makePrivate(text);
     if (!isFolder(text)) {
         result.message = QStringLiteral("创建《") + text + QStringLiteral("》目录失败");
         result.title = QStringLiteral("提示");
@@ -192,12 +195,14 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
     const QString scheduleCopy = ws.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx");
     if (!QFileInfo::exists(scheduleCopy)) {
         const QString schedule = ws.program(QStringLiteral("系统设置/作息/作息时间.xlsx"));
-        workbook::writeEmbedded(workbook::Embedded::Schedule, schedule);
+        if (workbook::writeEmbedded(workbook::Embedded::Schedule, schedule))
+            fs::makePrivate(schedule);
         QFile::copy(schedule, scheduleCopy);  // never replaces an existing file
     }
-    if (!QFileInfo::exists(ws.settingsArea() + QStringLiteral("/课表设置/课表/默认课表.xlsx")))
-        workbook::writeEmbedded(workbook::Embedded::DefaultTimetable,
-                                ws.program(QStringLiteral("系统设置/课表/默认课表.xlsx")));
+    const QString timetable = ws.program(QStringLiteral("系统设置/课表/默认课表.xlsx"));
+    if (!QFileInfo::exists(ws.settingsArea() + QStringLiteral("/课表设置/课表/默认课表.xlsx")) &&
+        workbook::writeEmbedded(workbook::Embedded::DefaultTimetable, timetable))
+        fs::makePrivate(timetable);
 
     // The pending file holds everything the old one did, so a crash between these two steps
     // leaves a first run that picks the pending file up again.

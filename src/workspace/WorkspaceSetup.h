@@ -42,6 +42,8 @@ Result firstRunSetUp(Workspace& workspace, const QString& text);
 // The program-folder tree pieces, each only when its folder is missing. `configFile` receives the
 // access password where a piece writes it.
 void createToolsTree(const Workspace& workspace);
+// The tab table with its default tab "常用" as the first record.
+void createToolTabTable(const Workspace& workspace);
 void createClassFolder(const Workspace& workspace);
 void createLessonsTree(const Workspace& workspace);
 // The personal tree is checked piece by piece (folders, the memo and overtime tables, the vault

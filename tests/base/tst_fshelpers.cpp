@@ -456,6 +456,48 @@ private slots:
         QVERIFY(!QFileInfo::exists(m_root + "/area/a.txt"));
     }
 
+    // Private files and folders: created so from the start, never through a link, and a tree made
+    // private again without touching what links lead to.
+    void privateFilesAndFolders() {
+#ifdef Q_OS_WIN
+        QSKIP("Windows keeps the access of the user's folders");
+#endif
+        const auto mode = [](const QString& path) {
+            return int(QFileInfo(path).permissions() &
+                       (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
+        };
+        const int folderMode = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                   QFileDevice::ExeOwner);
+        const int fileMode = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        QVERIFY(fs::makePrivatePath(m_root + "/a/b/c"));
+        for (const char* f : {"/a", "/a/b", "/a/b/c"}) QCOMPARE(mode(m_root + f), folderMode);
+
+        QVERIFY(fs::createPrivateFile(m_root + "/a/new.tmp"));
+        QCOMPARE(mode(m_root + "/a/new.tmp"), fileMode);
+        QVERIFY(!fs::createPrivateFile(m_root + "/a/new.tmp"));  // exclusive
+        put(m_root + "/outside/precious.txt", "keep");
+        QVERIFY(QFile::link(m_root + "/outside/precious.txt", m_root + "/a/planted.tmp"));
+        QVERIFY(!fs::createPrivateFile(m_root + "/a/planted.tmp"));
+        QCOMPARE(contents(m_root + "/outside/precious.txt"), QByteArray("keep"));
+
+        QVERIFY(fs::writeBytes(m_root + "/a/config.ini", "k=v", /*ownerOnly=*/true));
+        QCOMPARE(mode(m_root + "/a/config.ini"), fileMode);
+
+        put(m_root + "/loose/sub/file.txt");
+        QFile::setPermissions(m_root + "/loose/sub/file.txt", QFileDevice::Permissions(0x6644));
+        QFile::setPermissions(m_root + "/loose/sub", QFileDevice::Permissions(0x7755));
+        const int outsideBefore = mode(m_root + "/outside");
+        QVERIFY(QFile::link(m_root + "/outside", m_root + "/loose/link"));
+        fs::makePrivateTree(m_root + "/loose");
+        QCOMPARE(mode(m_root + "/loose"), folderMode);
+        QCOMPARE(mode(m_root + "/loose/sub"), folderMode);
+        QCOMPARE(mode(m_root + "/loose/sub/file.txt"), fileMode);
+        QCOMPARE(mode(m_root + "/outside"), outsideBefore);
+    }
+
     void names_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("safe");

@@ -160,6 +160,58 @@ private slots:
                  QString(5119, u'中'));
     }
 
+    // A configuration beyond what the program ever writes is damage: kept aside whole, and what
+    // can be read of it within the limits goes on in a new file.
+    void damagedFileIsKeptAsideWithWhatCanBeRead_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("damaged");
+        const QByteArray good = g("[目录]\r\n我的工具_目录=/w/我的工具\r\n[皮肤]\r\n选择的皮肤=皮肤_MAC\r\n");
+        QTest::newRow("sound") << good << false;
+        QTest::newRow("a value over 4 KB")
+            << good + g("[初始化]\r\n密钥=") + QByteArray(5000, 'k') + "\r\n" << true;
+        QByteArray garbage(2 * 1024 * 1024, '\0');
+        for (qsizetype i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251 + 1);
+        QTest::newRow("over 1 MB") << good + garbage << true;
+    }
+    void damagedFileIsKeptAsideWithWhatCanBeRead() {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, damaged);
+        QFile::remove(ini() + QStringLiteral(".damaged"));
+        writeBytes(ini() + QStringLiteral(".damaged"), "an earlier one");
+        writeBytes(ini(), content);
+        const QString aside = profile::setAsideIfDamaged(ini());
+        if (!damaged) {
+            QVERIFY(aside.isEmpty());
+            QCOMPARE(readBytes(ini()), content);
+            return;
+        }
+        // The earlier damaged file stays as it was.
+        QCOMPARE(aside, ini() + QStringLiteral(".damaged-2"));
+        QCOMPARE(readBytes(ini() + QStringLiteral(".damaged")), QByteArray("an earlier one"));
+        QCOMPARE(readBytes(aside), content);
+        QVERIFY(QFileInfo(ini()).size() < 1024);
+        QCOMPARE(profile::read(ini(), QStringLiteral("目录"), QStringLiteral("我的工具_目录")),
+                 QStringLiteral("/w/我的工具"));
+        QCOMPARE(profile::read(ini(), QStringLiteral("皮肤"), QStringLiteral("选择的皮肤")),
+                 QStringLiteral("皮肤_MAC"));
+        QCOMPARE(profile::read(ini(), QStringLiteral("初始化"), QStringLiteral("密钥")), QString());
+        QVERIFY(profile::setAsideIfDamaged(ini()).isEmpty());
+        QFile::remove(aside);
+    }
+
+    // Read once and kept: a value written by the program is read back from memory, and a change
+    // another program makes is seen at the next read.
+    void changesOnTheDiskAreSeen() {
+        writeBytes(ini(), "[n]\r\nk=1\r\n");
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QStringLiteral("1"));
+        writeBytes(ini(), "[n]\r\nk=2\r\n");  // same size, same moment
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QStringLiteral("2"));
+        QVERIFY(profile::write(ini(), QStringLiteral("n"), QStringLiteral("k"), QStringLiteral("3")));
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QStringLiteral("3"));
+        QFile::remove(ini());
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QString());
+    }
+
     void readInt_data() {
         QTest::addColumn<QByteArray>("value");
         QTest::addColumn<int>("expected");

@@ -61,7 +61,7 @@ class LessonRulesTest : public QObject {
     SectionFiles section(const QString& s = QStringLiteral("第一节")) const {
         const QString b = QStringLiteral("语文"), c = QStringLiteral("第一章");
         return SectionFiles(b, c, s, m_outline->sectionFolder(b, c, s),
-                            m_outline->sectionTable(b, c, s));
+                            m_outline->sectionTable(b, c, s), m_outline->lessonArea());
     }
     void addInOrder(const QStringList& names, const QString& s = QStringLiteral("第一节")) {
         for (const QString& n : names) {
@@ -178,7 +178,7 @@ private slots:
         QCOMPARE(column(m_outline->sectionsTable(), 2), QStringList{s});
         QCOMPARE(column(m_outline->chaptersTable(), 1), QStringList{c});
         QCOMPARE(column(m_outline->booksTable(), 0), QStringList{b});
-        SectionFiles renamed(b, c, s, folder, table);
+        SectionFiles renamed(b, c, s, folder, table, m_outline->lessonArea());
         QCOMPARE(captions(renamed.sync()), QStringList({"c", "b", "a"}));
     }
 

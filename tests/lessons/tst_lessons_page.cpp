@@ -7,6 +7,7 @@
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
@@ -370,17 +371,93 @@ private slots:
                     .size() <= 1);
     }
 
+    // Entries set aside by a delete wait outside the folders the user names; what an ended run
+    // left there (or, from older versions, at the top of the area under a UUID name) goes at the
+    // next start. A book whose name looks like one of them is a book like any other.
     void whatAnEndedDeleteLeftGoesAtTheNextStart() {
-        const QString lessonSide = outline().lessonArea() + QStringLiteral("/.~deleted-1/a/b.txt");
-        const QString tableSide = outline().tableArea() + QStringLiteral("/.~deleted-2/c.edb");
-        writeFile(lessonSide);
-        writeFile(tableSide);
+        for (const QString& name :
+             {QStringLiteral(".~deleted-x"), QStringLiteral(".~deleted-0")}) {
+            type(name);
+            m_page->addBook();
+            QCOMPARE(prompter().messages.size(), 0);
+            writeFile(outline().bookFolder(name) + QStringLiteral("/第一章/教案.doc"), "mine");
+        }
+        const QString waiting =
+            QFileInfo(outline().lessonArea()).path() + QStringLiteral("/.Zevrin2.1-deleting");
+        const QString older = QStringLiteral("/.~deleted-0b1e6f6c-9a3d-4c1e-8f00-5a6b7c8d9e0f");
+        writeFile(waiting + QStringLiteral("/1/a/b.txt"));
+        writeFile(outline().lessonArea() + older + QStringLiteral("/a/b.txt"));
+        writeFile(outline().tableArea() + older + QStringLiteral("/c.edb"));
         writeFile(outline().lessonArea() + QStringLiteral("/.~mine.txt"));
         newPage();
         QTRY_VERIFY(!m_page->isBusy());
-        QVERIFY(!QFileInfo::exists(outline().lessonArea() + QStringLiteral("/.~deleted-1")));
-        QVERIFY(!QFileInfo::exists(outline().tableArea() + QStringLiteral("/.~deleted-2")));
+        QVERIFY(!QFileInfo::exists(waiting + QStringLiteral("/1")));
+        QVERIFY(!QFileInfo::exists(outline().tableArea() + older));
+        QVERIFY(!QFileInfo::exists(outline().lessonArea() + older));
         QVERIFY(QFileInfo::exists(outline().lessonArea() + QStringLiteral("/.~mine.txt")));
+        for (const QString& name :
+             {QStringLiteral(".~deleted-x"), QStringLiteral(".~deleted-0")})
+            QCOMPARE(readFile(outline().bookFolder(name) + QStringLiteral("/第一章/教案.doc")),
+                     QByteArray("mine"));
+        QCOMPARE(outline().bookCount(), 2);
+    }
+
+    // A section, chapter or book folder replaced by a link to a folder outside the work folder:
+    // the outside files are neither listed nor deleted, renamed or replaced.
+    void linkedFoldersLeadNowhere_data() {
+        QTest::addColumn<QString>("level");
+        QTest::newRow("section") << "section";
+        QTest::newRow("chapter") << "chapter";
+        QTest::newRow("book") << "book";
+    }
+    void linkedFoldersLeadNowhere() {
+        QFETCH(QString, level);
+        buildOutline();
+        addInOrder({"a.txt"});
+        const QString folder = level == QLatin1String("section")   ? sectionFolder()
+                               : level == QLatin1String("chapter") ? outline().chapterFolder(kBook, kChapter)
+                                                                   : outline().bookFolder(kBook);
+        // The outside folder looks exactly like the one it replaced.
+        const QString relative = QDir(folder).relativeFilePath(sectionFolder());
+        const QString outsideSection = QDir::cleanPath(m_outside + u'/' + relative);
+        writeFile(outsideSection + QStringLiteral("/a.txt"), "outside");
+        writeFile(outsideSection + QStringLiteral("/b.txt"), "outside");
+        QVERIFY(QDir(folder).removeRecursively());
+        QVERIFY(QFile::link(m_outside, folder));
+
+        m_page->showSection();
+        QCOMPARE(shown(), QStringList());
+        // The rows the table still knows lead nowhere either.
+        const lessons::SectionFiles files(kBook, kChapter, kSection, sectionFolder(),
+                                          outline().sectionTable(kBook, kChapter, kSection),
+                                          outline().lessonArea());
+        QCOMPARE(files.trashRows({0}, [](const QString& p) { return QFile::remove(p); }),
+                 QStringList());
+        QVERIFY(!files.rename(0, QStringLiteral("c")));
+        files.removeForGood({sectionFolder() + QStringLiteral("/a.txt")});
+        writeFile(m_env->tw.root() + QStringLiteral("/drop/a.txt"), "dropped");
+        prompter().answers.enqueue(Prompter::Answer::Yes);
+        waitForWork([&] {
+            m_page->dropPaths({m_env->tw.root() + QStringLiteral("/drop/a.txt")}, false);
+        });
+        QVERIFY(prompter().lastText().contains(QStringLiteral("不能拖入")));
+        QCOMPARE(readFile(outsideSection + QStringLiteral("/a.txt")), QByteArray("outside"));
+        QCOMPARE(readFile(outsideSection + QStringLiteral("/b.txt")), QByteArray("outside"));
+        QVERIFY(!QFileInfo::exists(outsideSection + QStringLiteral("/c.txt")));
+    }
+
+    // The outline without books says how to begin.
+    void emptyOutlineSaysWhatToDo() {
+        const auto* hint = m_page->findChild<QLabel*>(QStringLiteral("备课管理_标签_提示"));
+        QVERIFY(hint);
+        m_page->show();
+        QCOMPARE(hint->text(), QStringLiteral("右键添加书本"));
+        QVERIFY(hint->isVisible());
+        buildOutline();
+        QVERIFY(!hint->isVisible());
+        prompter().answers.enqueue(Prompter::Answer::Yes);
+        waitForWork([&] { m_page->deleteBook(); });
+        QVERIFY(hint->isVisible());
     }
 
     void renameWhileAFileIsHeldOpen() {

@@ -236,6 +236,26 @@ private slots:
         QVERIFY(QFileInfo::exists(target + "/a.txt"));
     }
 
+    // The whole tools area replaced by a link: the tab folders it leads to are somewhere else, and
+    // deleting a tab removes nothing there (and keeps the tab).
+    void deleteTabThroughALinkedAreaRemovesNothing() {
+        tooltabs::addTab(*m_ws, "乙");
+        const QString real = m_outside + "/别处";
+        QVERIFY(QDir().rename(m_ws->toolsArea(), real));
+        QVERIFY(QFile::link(real, m_ws->toolsArea()));
+        writeFile(real + "/乙/precious.txt", "keep");
+        bool asked = false;
+        QCOMPARE(tooltabs::deleteTab(*m_ws, "乙",
+                                     [&](const QString&) {
+                                         asked = true;
+                                         return true;
+                                     }),
+                 tooltabs::DeleteResult::AreaIsLink);
+        QVERIFY(!asked);
+        QCOMPARE(readFile(real + "/乙/precious.txt"), QByteArray("keep"));
+        QCOMPARE(tableRecords(m_ws->toolTabsTable()).size(), 2);
+    }
+
     // A tab folder replaced by a link to a folder outside the work folder: deleting, renaming and
     // replacing its items never touches the files out there.
     void linkedTabFolderLeadsNowhere() {

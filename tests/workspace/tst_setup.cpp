@@ -34,6 +34,9 @@ private slots:
     void leavesNoWorkspaceWhenTheProgramFolderRefusesWrites();
     void refusesAWorkFolderItCannotLayOut();
     void repairBringsBackToolsPersonalAndTemplates();
+    void repairMakesEachMissingTableInAFolderThatIsThere_data();
+    void repairMakesEachMissingTableInAFolderThatIsThere();
+    void leftoverTemporariesGoAtTheNextStart();
     void semesterOffersFollowTheMonth_data();
     void semesterOffersFollowTheMonth();
     void emptyAreasNeverReachTheRoot();
@@ -236,6 +239,66 @@ void SetupTest::repairBringsBackToolsPersonalAndTemplates() {
     QVERIFY(vault::writeAccessPassword(ws.configFile(), QStringLiteral("neu")));
     startup::repairPersonal(ws);
     QCOMPARE(vault::readAccessPassword(ws.configFile()).value_or(QString()), QStringLiteral("neu"));
+}
+
+// A run that ended inside the making of the first table leaves the folder without its tables.
+void SetupTest::repairMakesEachMissingTableInAFolderThatIsThere_data() {
+    QTest::addColumn<QString>("table");
+    QTest::newRow("tab table") << "tools/我的工具_子夹.edb";
+    QTest::newRow("item table") << "tools/我的工具_列表框文件.edb";
+    QTest::newRow("books") << "备课管理/备课_书名.edb";
+    QTest::newRow("memo") << "个人资源/备忘/备忘数据库.edb";
+}
+void SetupTest::repairMakesEachMissingTableInAFolderThatIsThere() {
+    QFETCH(QString, table);
+    TempWorkspace tw;
+    Workspace ws(tw.programDir());
+    QVERIFY(setup::firstRunSetUp(ws, tw.workDir()).ok);
+    QFile::remove(ws.program(table));
+    QVERIFY(!QFileInfo::exists(ws.program(table)));
+    QVERIFY(isDir(QFileInfo(ws.program(table)).path()));
+
+    startup::repairTools(ws);
+    startup::repairPersonal(ws);
+    setup::createLessonsTree(ws);
+
+    QVERIFY(Table::open(ws.program(table)));
+    auto tabs = Table::open(ws.toolTabsTable());
+    QVERIFY(tabs);
+    QCOMPARE(tabs->text(1, QStringLiteral("一级")), QStringLiteral("常用"));
+}
+
+// What an ended run left while writing goes at the next start; everything else stays, the pending
+// configuration of an interrupted first run above all.
+void SetupTest::leftoverTemporariesGoAtTheNextStart() {
+    TempWorkspace tw;
+    Workspace ws(tw.programDir());
+    QVERIFY(setup::firstRunSetUp(ws, tw.workDir()).ok);
+    const QStringList leftovers = {
+        QStringLiteral("系统设置/皮肤.edb.part.0badf00d.tmp"),
+        QStringLiteral("系统设置/皮肤.edb.part"),
+        QStringLiteral("class/2026上期/2026上期花名册.edb.1234abcd.tmp"),
+        QStringLiteral("class/2026上期/2026上期花名册.edb.1234abcd.tmp-journal"),
+        QStringLiteral("class/.花名册模板.xlsx.00c0ffee.part"),
+        QStringLiteral(".~zevrin-write-test-AbC123"),
+    };
+    const QStringList kept = {
+        QStringLiteral("初始化.ini.part"),
+        QStringLiteral("class/花名册模板.xlsx"),
+        QStringLiteral("个人资源/备忘/过期备忘数据库.txt"),
+        QStringLiteral("class/notes.tmp"),
+        QStringLiteral("Zevrin2.1"),
+    };
+    for (const QString& name : leftovers + kept) {
+        if (QFileInfo::exists(ws.program(name))) continue;
+        QVERIFY(QDir().mkpath(QFileInfo(ws.program(name)).path()));
+        QFile f(ws.program(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    QCOMPARE(startup::tidyProgramFolder(ws), QString());
+    for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(ws.program(name)), qPrintable(name));
+    for (const QString& name : kept) QVERIFY2(isFile(ws.program(name)), qPrintable(name));
 }
 
 void SetupTest::semesterOffersFollowTheMonth_data() {

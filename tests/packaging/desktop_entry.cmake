@@ -1,0 +1,23 @@
+cmake_minimum_required(VERSION 3.25)
+# A menu shows an application once under each main category it names: one, Education, keeps the
+# program in one place (教育).
+file(READ "${ENTRY}" text)
+string(REPLACE ";" "," text "${text}")
+string(REGEX MATCHALL "(^|\n)Categories=[^\n]*" lines "${text}")
+list(LENGTH lines count)
+if(NOT count EQUAL 1)
+  message(FATAL_ERROR "expected one Categories line, found ${count}")
+endif()
+string(REGEX REPLACE "^\n?Categories=" "" value "${lines}")
+string(REPLACE "," ";" categories "${value}")
+set(main_categories AudioVideo Audio Video Development Education Game Graphics Network Office
+    Science Settings System Utility)
+set(found "")
+foreach(category IN LISTS categories)
+  if(category IN_LIST main_categories)
+    list(APPEND found "${category}")
+  endif()
+endforeach()
+if(NOT found STREQUAL "Education")
+  message(FATAL_ERROR "main categories: '${found}', expected only Education")
+endif()
