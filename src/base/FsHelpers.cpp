@@ -344,6 +344,8 @@ bool copyFolder(const QString& source, const QString& destination) {
     if (!from.isDir() || destination.isEmpty()) return false;
     const QString src = from.canonicalFilePath();
     const QString dst = QFileInfo(withoutTrailingSlash(slashes(destination))).absoluteFilePath();
+    // A link at the destination would take the copy wherever it points.
+    if (isLinkedFolder(QFileInfo(dst)) || QFileInfo(dst).isSymLink()) return false;
     if (!QDir().mkpath(dst)) return false;
     const QString dstCanonical = QFileInfo(dst).canonicalFilePath();
     if (samePath(src, dstCanonical)) return true;  // the tree is already there

@@ -14,6 +14,7 @@
 #include <climits>
 #include <optional>
 
+
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif

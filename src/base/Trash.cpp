@@ -88,8 +88,8 @@ QStringList leftAside(const QString& area) {
     QStringList out;
     const QString folder = asideFolder(area);
     if (folder.isEmpty() || QFileInfo(folder).isSymLink()) return out;
-    const QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : names) out << folder + u'/' + name;
     return out;
 }

@@ -55,7 +55,8 @@ Outcome run(const QList<Job>& jobs, const QString* area,
         const QString part = sibling(job.destination, QStringLiteral(".part"));
         const QString old = sibling(job.destination, QStringLiteral(".old"));
         removeLeftover(part);
-        bool ok = copy(job.kind, job.source, part);
+        // The temporary name must be free: whatever appeared there is not written through.
+        bool ok = !fs::presentOnDisk(part) && copy(job.kind, job.source, part);
         if (ok && fs::presentOnDisk(job.destination)) {
             // Step the old entry aside, put the new one in, and only then let the old one go.
             removeLeftover(old);

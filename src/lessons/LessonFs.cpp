@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include "base/FsHelpers.h"
 #include "base/Trash.h"
@@ -54,10 +54,11 @@ QStringList leftAside(const QString& area, const QStringList& names) {
     static const QRegularExpression older(QStringLiteral(
         "^\\.~deleted-[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$"));
     const QString base = QDir::cleanPath(QDir::fromNativeSeparators(area));
-    const QStringList found = QDir(base).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    const QStringList found =
+        QDir(base).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : found)
-        if (older.match(name).hasMatch() && !names.contains(name)) out << base + u'/' + name << area;
+        if (older.match(name).hasMatch() && !names.contains(name))
+            out << base + u'/' + name << area;
     return out;
 }
 

@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "base/Trash.h"
 #include "frame/AppContext.h"
 #include "frame/BackgroundWork.h"
 #include "frame/FileDropTarget.h"
@@ -23,7 +24,6 @@
 #include "mytools/ToolDrop.h"
 #include "mytools/ToolListModel.h"
 #include "mytools/ToolTabs.h"
-#include "base/Trash.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
 #include "store/Store.h"

@@ -34,8 +34,8 @@ void createTableIfMissing(const QString& path, const Schema& schema) {
 // The temporary files the program itself writes in its folder, by the names it gives them: a
 // table being made ("<table>.<8 hex>.tmp", with SQLite's journal beside it), a template or workbook
 // being written (".<name>.<8 hex>.part"), the skin table being seeded ("皮肤.edb.part"), a write
-// test of the folder. "初始化.ini.part" is no leftover: it holds what an interrupted first run set up
-// and is picked up by the next one.
+// test of the folder. "初始化.ini.part" is no leftover: it holds what an interrupted first run set
+// up and is picked up by the next one.
 bool isLeftoverTemporary(const QString& name) {
     static const QRegularExpression patterns(
         QStringLiteral("^(?:.+\\.[0-9a-f]{8}\\.tmp(?:-journal|-wal|-shm)?"
@@ -85,8 +85,9 @@ QString tidyProgramFolder(const Workspace& ws) {
     for (const QString& config : {ws.configFile(), ws.settingsConfigFile()}) {
         const QString aside = profile::setAsideIfDamaged(config);
         if (aside.isEmpty()) continue;
-        notice += QStringLiteral("配置文件《%1》已损坏（过大或含有过长的内容），已另存为《%2》；"
-                                 "能读出的设置已保留，其余设置需要重新设置。\n")
+        notice += QStringLiteral(
+                      "配置文件《%1》已损坏（过大或含有过长的内容），已另存为《%2》；"
+                      "能读出的设置已保留，其余设置需要重新设置。\n")
                       .arg(QDir::toNativeSeparators(config), QDir::toNativeSeparators(aside));
     }
     const QString program = ws.programDir();
@@ -95,14 +96,15 @@ QString tidyProgramFolder(const Workspace& ws) {
     removeLeftoverTemporaries(program);
     for (const QString& file : {ws.configFile(), ws.configFile() + QStringLiteral(".part")})
         if (QFileInfo(file).isFile()) fs::makePrivate(file);
-    for (const char* folder : kOwnFolders) fs::makePrivateTree(ws.program(QString::fromUtf8(folder)));
+    for (const char* folder : kOwnFolders)
+        fs::makePrivateTree(ws.program(QString::fromUtf8(folder)));
 
     // The area folders themselves; what the user keeps inside them is the user's business.
     Workspace configured(program);
     configured.loadAreas();
-    for (const QString& area : {configured.toolsArea(), configured.classArea(),
-                                configured.lessonsArea(), configured.personalArea(),
-                                configured.settingsArea()}) {
+    for (const QString& area :
+         {configured.toolsArea(), configured.classArea(), configured.lessonsArea(),
+          configured.personalArea(), configured.settingsArea()}) {
         if (usable(area) && fs::isDrivePath(area, /*excludeRoot=*/true)) fs::makePrivate(area);
     }
     return notice.trimmed();

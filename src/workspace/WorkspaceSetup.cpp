@@ -90,7 +90,8 @@ void createLessonsTree(const Workspace& ws) {
     // the folder, and the next start must still find all four.
     const QString folder = ws.program(QStringLiteral("备课管理"));
     makeFolders({folder});
-    for (const char* name : {"备课_书名.edb", "备课_章名.edb", "备课_节名.edb", "备课_文件名.edb"}) {
+    for (const char* name :
+         {"备课_书名.edb", "备课_章名.edb", "备课_节名.edb", "备课_文件名.edb"}) {
         const QString table = folder + u'/' + QString::fromUtf8(name);
         if (!QFileInfo::exists(table)) createTable(table, schemas::outline());
     }

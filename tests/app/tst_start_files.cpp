@@ -48,8 +48,8 @@ QStringList modes(const Workspace& ws) {
     QDirIterator it(ws.programDir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) add(it.next());
-    for (const QString& area : {ws.toolsArea(), ws.classArea(), ws.lessonsArea(),
-                                ws.personalArea(), ws.settingsArea()})
+    for (const QString& area :
+         {ws.toolsArea(), ws.classArea(), ws.lessonsArea(), ws.personalArea(), ws.settingsArea()})
         add(area);
     out.sort();
     return out;
@@ -60,8 +60,8 @@ QStringList notPrivate(const Workspace& ws, const QStringList& listing) {
     QStringList out;
     for (const QString& line : listing) {
         const QString path = QDir(ws.programDir()).absoluteFilePath(line.mid(5));
-        const QString expected = QFileInfo(path).isDir() ? QStringLiteral("0700")
-                                                         : QStringLiteral("0600");
+        const QString expected =
+            QFileInfo(path).isDir() ? QStringLiteral("0700") : QStringLiteral("0600");
         if (!line.startsWith(expected)) out << line;
     }
     return out;
@@ -69,8 +69,8 @@ QStringList notPrivate(const Workspace& ws, const QStringList& listing) {
 
 void loosen(const QString& path) {
     const bool folder = QFileInfo(path).isDir();
-    QFile::setPermissions(path, folder ? QFileDevice::Permissions(0x7755)
-                                       : QFileDevice::Permissions(0x6644));
+    QFile::setPermissions(
+        path, folder ? QFileDevice::Permissions(0x7755) : QFileDevice::Permissions(0x6644));
 }
 
 struct Env : TestContext {
@@ -135,8 +135,8 @@ void StartFilesTest::modesOfTheProgramFolderAfterAFirstRunAndAfterAStartOverALoo
     QDirIterator it(ws.programDir(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
     while (it.hasNext()) loosen(it.next());
-    for (const QString& area : {ws.toolsArea(), ws.classArea(), ws.lessonsArea(),
-                                ws.personalArea(), ws.settingsArea()})
+    for (const QString& area :
+         {ws.toolsArea(), ws.classArea(), ws.lessonsArea(), ws.personalArea(), ws.settingsArea()})
         loosen(area);
     QCOMPARE(notPrivate(ws, modes(ws)).size(), afterFirstRun.size());
 

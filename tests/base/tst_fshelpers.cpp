@@ -4,8 +4,8 @@
 #include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
 #include "base/Trash.h"
-#include "support/TestPrompter.h"
 #include "support/SmallDisk.h"
+#include "support/TestPrompter.h"
 
 namespace {
 void put(const QString& path, const QByteArray& bytes = "x") {
@@ -468,8 +468,8 @@ private slots:
                         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
                         QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther));
         };
-        const int folderMode = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                   QFileDevice::ExeOwner);
+        const int folderMode =
+            int(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const int fileMode = int(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
         QVERIFY(fs::makePrivatePath(m_root + "/a/b/c"));

@@ -165,10 +165,12 @@ private slots:
     void damagedFileIsKeptAsideWithWhatCanBeRead_data() {
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("damaged");
-        const QByteArray good = g("[目录]\r\n我的工具_目录=/w/我的工具\r\n[皮肤]\r\n选择的皮肤=皮肤_MAC\r\n");
+        const QByteArray good =
+            g("[目录]\r\n我的工具_目录=/w/我的工具\r\n[皮肤]\r\n选择的皮肤=皮肤_MAC\r\n");
         QTest::newRow("sound") << good << false;
         QTest::newRow("a value over 4 KB")
-            << good + g("[初始化]\r\n密钥=") + QByteArray(5000, 'k') + "\r\n" << true;
+            << good + g("[初始化]\r\n密钥=") + QByteArray(5000, 'k') + "\r\n"
+            << true;
         QByteArray garbage(2 * 1024 * 1024, '\0');
         for (qsizetype i = 0; i < garbage.size(); ++i) garbage[i] = char((i * 7919) % 251 + 1);
         QTest::newRow("over 1 MB") << good + garbage << true;
@@ -203,11 +205,15 @@ private slots:
     // another program makes is seen at the next read.
     void changesOnTheDiskAreSeen() {
         writeBytes(ini(), "[n]\r\nk=1\r\n");
-        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QStringLiteral("1"));
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")),
+                 QStringLiteral("1"));
         writeBytes(ini(), "[n]\r\nk=2\r\n");  // same size, same moment
-        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QStringLiteral("2"));
-        QVERIFY(profile::write(ini(), QStringLiteral("n"), QStringLiteral("k"), QStringLiteral("3")));
-        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QStringLiteral("3"));
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")),
+                 QStringLiteral("2"));
+        QVERIFY(
+            profile::write(ini(), QStringLiteral("n"), QStringLiteral("k"), QStringLiteral("3")));
+        QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")),
+                 QStringLiteral("3"));
         QFile::remove(ini());
         QCOMPARE(profile::read(ini(), QStringLiteral("n"), QStringLiteral("k")), QString());
     }

@@ -375,8 +375,7 @@ private slots:
     // left there (or, from older versions, at the top of the area under a UUID name) goes at the
     // next start. A book whose name looks like one of them is a book like any other.
     void whatAnEndedDeleteLeftGoesAtTheNextStart() {
-        for (const QString& name :
-             {QStringLiteral(".~deleted-x"), QStringLiteral(".~deleted-0")}) {
+        for (const QString& name : {QStringLiteral(".~deleted-x"), QStringLiteral(".~deleted-0")}) {
             type(name);
             m_page->addBook();
             QCOMPARE(prompter().messages.size(), 0);
@@ -395,8 +394,7 @@ private slots:
         QVERIFY(!QFileInfo::exists(outline().tableArea() + older));
         QVERIFY(!QFileInfo::exists(outline().lessonArea() + older));
         QVERIFY(QFileInfo::exists(outline().lessonArea() + QStringLiteral("/.~mine.txt")));
-        for (const QString& name :
-             {QStringLiteral(".~deleted-x"), QStringLiteral(".~deleted-0")})
+        for (const QString& name : {QStringLiteral(".~deleted-x"), QStringLiteral(".~deleted-0")})
             QCOMPARE(readFile(outline().bookFolder(name) + QStringLiteral("/第一章/教案.doc")),
                      QByteArray("mine"));
         QCOMPARE(outline().bookCount(), 2);
@@ -414,9 +412,10 @@ private slots:
         QFETCH(QString, level);
         buildOutline();
         addInOrder({"a.txt"});
-        const QString folder = level == QLatin1String("section")   ? sectionFolder()
-                               : level == QLatin1String("chapter") ? outline().chapterFolder(kBook, kChapter)
-                                                                   : outline().bookFolder(kBook);
+        const QString folder = level == QLatin1String("section") ? sectionFolder()
+                               : level == QLatin1String("chapter")
+                                   ? outline().chapterFolder(kBook, kChapter)
+                                   : outline().bookFolder(kBook);
         // The outside folder looks exactly like the one it replaced.
         const QString relative = QDir(folder).relativeFilePath(sectionFolder());
         const QString outsideSection = QDir::cleanPath(m_outside + u'/' + relative);
@@ -437,9 +436,8 @@ private slots:
         files.removeForGood({sectionFolder() + QStringLiteral("/a.txt")});
         writeFile(m_env->tw.root() + QStringLiteral("/drop/a.txt"), "dropped");
         prompter().answers.enqueue(Prompter::Answer::Yes);
-        waitForWork([&] {
-            m_page->dropPaths({m_env->tw.root() + QStringLiteral("/drop/a.txt")}, false);
-        });
+        waitForWork(
+            [&] { m_page->dropPaths({m_env->tw.root() + QStringLiteral("/drop/a.txt")}, false); });
         QVERIFY(prompter().lastText().contains(QStringLiteral("不能拖入")));
         QCOMPARE(readFile(outsideSection + QStringLiteral("/a.txt")), QByteArray("outside"));
         QCOMPARE(readFile(outsideSection + QStringLiteral("/b.txt")), QByteArray("outside"));

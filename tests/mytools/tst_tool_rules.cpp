@@ -91,7 +91,8 @@ private slots:
         QCOMPARE(added, QStringLiteral("报表"));
         QVERIFY(QFileInfo(tab(QStringLiteral("报表"))).isDir());
         QCOMPARE(tooltabs::addTab(*m_ws, QStringLiteral("课件")), tooltabs::AddResult::Added);
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"报表", "课件"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}),
+                 QStringList({"报表", "课件"}));
         const auto tabs = tableRecords(m_ws->toolTabsTable());
         QCOMPARE(tabs.at(1).value(0).toInt(), 2);
         QCOMPARE(tabs.at(2).value(0).toInt(), 3);
@@ -148,7 +149,8 @@ private slots:
         QCOMPARE(tableRecords(m_ws->toolItemsTable()).size(), 5);
 
         QCOMPARE(tooltabs::deleteTab(*m_ws, "B"), tooltabs::DeleteResult::Deleted);
-        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}), QStringList({"A", "C"}));
+        QCOMPARE(tooltabs::loadExtraTabs(*m_ws).value_or(QStringList{"<unreadable>"}),
+                 QStringList({"A", "C"}));
         const auto records = tableRecords(m_ws->toolItemsTable());
         QCOMPARE(records.size(), 2);
         for (const Record& r : records) QVERIFY(r.value(1).toString() != u"B");
@@ -180,8 +182,8 @@ private slots:
                  itemTable ? QStringList{"<unreadable>"} : QStringList{"b1"});
         QCOMPARE(items().removeRows({0, 1}), itemTable ? 0 : 2);
         QCOMPARE(tooltabs::deleteTab(*m_ws, "乙班"), tooltabs::DeleteResult::Unreadable);
-        QCOMPARE(tooltabs::addTab(*m_ws, "C"), itemTable ? tooltabs::AddResult::Added
-                                                         : tooltabs::AddResult::Unreadable);
+        QCOMPARE(tooltabs::addTab(*m_ws, "C"),
+                 itemTable ? tooltabs::AddResult::Added : tooltabs::AddResult::Unreadable);
         if (itemTable) {
             QCOMPARE(readFile(table), before);
             QVERIFY(QFileInfo::exists(tab() + "/Anna.txt"));

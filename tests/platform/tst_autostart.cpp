@@ -86,8 +86,8 @@ private slots:
     // Entries the program did not write in its own form are the user's: they stay.
     void foreignEntriesStay_data() {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("another name") << QByteArray(
-            "[Desktop Entry]\nName=Other\nExec=\"/nowhere/Zevrin2.1\"\n");
+        QTest::newRow("another name")
+            << QByteArray("[Desktop Entry]\nName=Other\nExec=\"/nowhere/Zevrin2.1\"\n");
         QTest::newRow("a command, not a path")
             << QByteArray("[Desktop Entry]\nName=Zevrin2.1\nExec=Zevrin2.1\n");
     }

@@ -297,7 +297,8 @@ void SetupTest::leftoverTemporariesGoAtTheNextStart() {
         f.write("x");
     }
     QCOMPARE(startup::tidyProgramFolder(ws), QString());
-    for (const QString& name : leftovers) QVERIFY2(!QFileInfo::exists(ws.program(name)), qPrintable(name));
+    for (const QString& name : leftovers)
+        QVERIFY2(!QFileInfo::exists(ws.program(name)), qPrintable(name));
     for (const QString& name : kept) QVERIFY2(isFile(ws.program(name)), qPrintable(name));
 }
 
