@@ -23,6 +23,7 @@
 #include "platform/Prompter.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
+#include "platform/Shell.h"
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"

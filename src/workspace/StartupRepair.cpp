@@ -45,9 +45,9 @@ bool isLeftoverTemporary(const QString& name) {
     return patterns.match(name).hasMatch();
 }
 
-void removeLeftoverTemporaries(const QString& folder) {
+void removeLeftoverTemporaries(const QString& folder, bool withSubFolders) {
     QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
+                    withSubFolders ? QDirIterator::Subdirectories : QDirIterator::NoIteratorFlags);
     while (it.hasNext()) {
         const QFileInfo fi = it.nextFileInfo();
         if (isLeftoverTemporary(fi.fileName())) QFile::remove(fi.filePath());
@@ -93,11 +93,14 @@ QString tidyProgramFolder(const Workspace& ws) {
     const QString program = ws.programDir();
     if (!isFolder(program)) return notice.trimmed();
     fs::makePrivate(program);
-    removeLeftoverTemporaries(program);
+    // Only what is the program's own: a portable copy's folder may hold anything else beside it.
+    removeLeftoverTemporaries(program, false);
     for (const QString& file : {ws.configFile(), ws.configFile() + QStringLiteral(".part")})
         if (QFileInfo(file).isFile()) fs::makePrivate(file);
-    for (const char* folder : kOwnFolders)
+    for (const char* folder : kOwnFolders) {
+        removeLeftoverTemporaries(ws.program(QString::fromUtf8(folder)), true);
         fs::makePrivateTree(ws.program(QString::fromUtf8(folder)));
+    }
 
     // The area folders themselves; what the user keeps inside them is the user's business.
     Workspace configured(program);
