@@ -14,7 +14,6 @@
 #include <climits>
 #include <optional>
 
-
 #ifndef Q_OS_WIN
 #include <sys/stat.h>
 #endif
