@@ -159,7 +159,8 @@ build_benchmark() {
   cmake -S "$src/benchmark" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
     -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
-    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF >/dev/null
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF \
+    -DGIT_VERSION=0.0.0 >/dev/null  # Debian's source reads no git tags: take project()'s version
   cmake --build "$b" -j"$jobs" >/dev/null
   cmake --install "$b" >/dev/null
   rm -rf "$b"
@@ -167,6 +168,11 @@ build_benchmark() {
 
 build_qt() {
   fetch qt6-base
+  # 6.4.2's Gui DLL built by mingw-w64 does not export the DirectWrite font engine's createHFONT,
+  # which the Windows print engine calls; without it Qt6PrintSupport.dll does not link. Such text
+  # is printed through the engine's general path instead (as outlines), so leave that branch out.
+  sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& !defined(Q_CC_MINGW)/' \
+    "$src/qt6-base/src/printsupport/platform/windows/qprintengine_win.cpp"
   # An interrupted build goes on where it stopped.
   local b=$src/qtbase-build
   if [ -f "$b/build.ninja" ]; then
