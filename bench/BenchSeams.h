@@ -16,6 +16,8 @@ public:
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString pickFolder(const QString&) override { return {}; }
+    bool offer(const QString&, const QString&, const QString&) override { return false; }
+    void showCopyable(const QString&, const QString&, const QString&) override {}
 };
 
 class NoShell final : public Shell {
@@ -23,6 +25,7 @@ public:
     bool open(const QString&) override { return true; }
     bool explore(const QString&) override { return true; }
     QString desktopFolder() const override { return {}; }
+    QString homeFolder() const override { return {}; }
     QString startupFolder() const override { return {}; }
     void setClipboardText(const QString&) override {}
 };

@@ -36,6 +36,8 @@ public:
     QString openFile(const QString&, const QString&, const QString&) override { return {}; }
     QString saveFile(const QString&, const QString&, const QString&) override { return {}; }
     QString pickFolder(const QString&) override { return {}; }
+    bool offer(const QString&, const QString&, const QString&) override { return false; }
+    void showCopyable(const QString&, const QString&, const QString&) override {}
 };
 
 class MemoryClipboard final : public ClipboardText {
