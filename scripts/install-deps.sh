@@ -6,7 +6,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git
-  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev libx11-dev libxtst-dev libfontconfig-dev
   libsqlite3-dev libsodium-dev nettle-dev zlib1g-dev libzip-dev libxlsxwriter-dev
   libbenchmark-dev
   qt6-translations-l10n

@@ -11,16 +11,17 @@
 #include <QTabWidget>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 
 #include "app/Pages.h"
 #include "app/WorkFolderWindow.h"
+#include "appearance/HotKeySetting.h"
 #include "appearance/SettingsPage.h"
 #include "appearance/StartAtLogin.h"
 #include "frame/AppContext.h"
 #include "frame/DeferredPage.h"
 #include "frame/MainPage.h"
 #include "frame/ProgramIcon.h"
-#include "platform/Prompter.h"
 #include "platform/Clock.h"
 #include "platform/HotKey.h"
 #include "platform/Shell.h"
@@ -36,7 +37,7 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
     setObjectName(QStringLiteral("启动窗口"));
     setWindowTitle(QStringLiteral("@Zevrin2.1 "));
     setWindowIcon(programIcon());
-    resize(728, 602);
+    windowlayer::setNaturalSize(this, QSize(728, 602));
     m_trayAvailable = m_options.trayAvailable.value_or(QSystemTrayIcon::isSystemTrayAvailable());
 
     m_navigation = new QTabWidget(this);
@@ -48,8 +49,10 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
         connect(settings, &SettingsPage::reopenResidentWindowRequested, this,
                 &MainWindow::reopenResidentWindow);
         connect(settings, &SettingsPage::exitRequested, this, &MainWindow::exitProgram);
+        connect(settings, &SettingsPage::hotKeyChosen, this, &MainWindow::chooseHotKey);
         settings->setExitButtonVisible(!m_trayAvailable);
         settings->readStartAtLogin();
+        if (m_started) showHotKeyState(settings);
     };
     m_pages = {pages::makeToolsPage(context, m_state, m_navigation),
                pages::makeClassPage(context, m_state, m_navigation),
@@ -75,7 +78,11 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
             m_pageStatus[i][part] = text;
             if (m_navigation->currentIndex() == i) m_statusParts[part]->setText(text);
         });
-        connect(m_pages[i], &MainPage::hideMainWindowRequested, this, &QWidget::hide);
+        // Out of the way once a tool is opened; without a tray the window stays, since a hidden
+        // one could only come back through a second start.
+        connect(m_pages[i], &MainPage::hideMainWindowRequested, this, [this] {
+            if (m_trayAvailable) hide();
+        });
         connect(m_pages[i], &MainPage::showRequested, this, [this, i] {
             m_navigation->setCurrentIndex(i);
             windowlayer::bringForward(this, false);
@@ -192,11 +199,7 @@ bool MainWindow::startUp() {
     // Page 3: skins.
     m_pages[PageSettings]->startUp();
 
-    if (m_options.useHotKey) {
-        m_hotKey = new HotKey(m_hotKeyLabel);
-        connect(m_hotKey, &HotKey::activated, this, [this] { toggleMainWindow(true); });
-        m_hotKey->registerCtrlQ();  // a desktop without global keys is no reason to complain
-    }
+    startHotKey();
 
     m_tray->show();
 
@@ -207,11 +210,123 @@ bool MainWindow::startUp() {
 
     // The first start ends in the tray with the resident window in view. Without a notification
     // area the main window stays, or the user could not reach the program again.
-    if (firstRun && m_trayAvailable)
+    if (firstRun && m_trayAvailable) {
         hide();
-    else
+        // Once, so that a new teacher finds the window that went into the tray.
+        QString hint = QStringLiteral("主窗口在托盘中，双击图标打开");
+        if (hotKeyRegistered())
+            hint = QStringLiteral("主窗口在托盘中，双击图标或按 %1 打开")
+                       .arg(hotkeysetting::text(m_hotKey->key()));
+        m_tray->showMessage(QStringLiteral("Zevrin2.1"), hint, QSystemTrayIcon::Information, 15000);
+        emit trayMessageShown(hint);
+    } else {
         show();
+        windowlayer::keepOnScreen(this);
+    }
+    // The taken key is said where it is chosen, and at the tray, not in a box at every start.
+    if (m_hotKeyResult == int(HotKey::Result::Taken) && m_trayAvailable) {
+        const QString taken = hotKeyStateText() + QStringLiteral("。请在“系统设置”中换一个。");
+        m_tray->showMessage(QStringLiteral("Zevrin2.1"), taken, QSystemTrayIcon::Warning, 15000);
+        emit trayMessageShown(taken);
+    }
     return true;
+}
+
+void MainWindow::startHotKey() {
+    m_hotKeyWanted = hotkeysetting::read(m_context.workspace);
+    if (m_options.useHotKey) {
+        m_hotKey = new HotKey(m_hotKeyLabel);
+        connect(m_hotKey, &HotKey::activated, this, [this] { toggleMainWindow(true); });
+        if (m_hotKeyWanted) m_hotKeyResult = int(m_hotKey->registerKey(*m_hotKeyWanted));
+    }
+    showHotKeyState();
+}
+
+QString MainWindow::hotKeyStateText() const {
+    if (!m_hotKey || !m_hotKey->isAvailable())
+        return QStringLiteral("这个桌面不支持全局热键（例如 Wayland）");
+    if (!m_hotKeyWanted) return QStringLiteral("不使用全局热键");
+    const QString key = hotkeysetting::text(*m_hotKeyWanted);
+    switch (HotKey::Result(m_hotKeyResult.value_or(int(HotKey::Result::Unavailable)))) {
+        case HotKey::Result::Registered:
+            return QStringLiteral("正在使用 %1").arg(key);
+        case HotKey::Result::Taken:
+            return QStringLiteral("%1 已被其他程序占用，没有生效").arg(key);
+        case HotKey::Result::Unsupported:
+            return QStringLiteral("%1 不能用作全局热键").arg(key);
+        case HotKey::Result::Unavailable:
+            break;
+    }
+    return QStringLiteral("这个桌面不支持全局热键（例如 Wayland）");
+}
+
+QString MainWindow::hotKeyHelpLine() const {
+    if (hotKeyRegistered())
+        return QStringLiteral("· 按 %1 可随时显示或隐藏主窗口（全局热键）。")
+            .arg(hotkeysetting::text(m_hotKey->key()));
+    if (!m_hotKey || !m_hotKey->isAvailable())
+        return QStringLiteral("· 这个桌面不支持全局热键：再次启动程序就会显示主窗口。");
+    if (!m_hotKeyWanted) return QStringLiteral("· 全局热键已关闭：再次启动程序就会显示主窗口。");
+    return QStringLiteral("· 全局热键") + hotKeyStateText() + QStringLiteral("，请在上面换一个。");
+}
+
+void MainWindow::showHotKeyState(SettingsPage* settings) {
+    if (!settings) settings = static_cast<SettingsPage*>(existingPage(m_pages[PageSettings]));
+    if (!settings) return;
+    settings->setDesktopHelp(m_trayAvailable, hotKeyHelpLine());
+    const bool available = m_hotKey && m_hotKey->isAvailable();
+    const QKeySequence shown = hotKeyRegistered() ? QKeySequence(m_hotKey->key())
+                               : m_hotKeyWanted   ? QKeySequence(*m_hotKeyWanted)
+                                                  : QKeySequence();
+    settings->showHotKey(shown, hotKeyStateText(), available);
+}
+
+void MainWindow::chooseHotKey(const QKeySequence& key) {
+    Prompter& prompter = m_context.prompter;
+    const QString title = QStringLiteral("提示");
+    if (!m_hotKey || !m_hotKey->isAvailable()) {
+        prompter.message(QStringLiteral("这个桌面不支持全局热键，再次启动程序就会显示主窗口。"),
+                         title);
+        showHotKeyState();
+        return;
+    }
+    std::optional<QKeyCombination> wanted;
+    if (!key.isEmpty()) {
+        wanted = key[0];
+        if (!hotkeysetting::isUsable(*wanted)) {
+            prompter.message(
+                QStringLiteral("“%1”不能用作全局热键：请按一个带 Ctrl、Alt 或 Win 键的组合键"
+                               "（F1 等功能键也可以单独使用）。")
+                    .arg(hotkeysetting::text(*wanted)),
+                title, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            showHotKeyState();
+            return;
+        }
+        const auto result = m_hotKey->registerKey(*wanted);
+        if (result != HotKey::Result::Registered) {
+            // The key held so far stays in force and stays saved.
+            prompter.message(
+                result == HotKey::Result::Taken
+                    ? QStringLiteral("“%1”已被其他程序占用，不能用作全局热键。请换一个组合键。")
+                          .arg(hotkeysetting::text(*wanted))
+                    : QStringLiteral("“%1”不能用作全局热键，请换一个组合键。")
+                          .arg(hotkeysetting::text(*wanted)),
+                title, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+            showHotKeyState();
+            return;
+        }
+        m_hotKeyResult = int(result);
+    } else {
+        m_hotKey->unregister();
+        m_hotKeyResult.reset();
+    }
+    m_hotKeyWanted = wanted;
+    if (!hotkeysetting::write(m_context.workspace, wanted))
+        prompter.message(
+            QStringLiteral("无法写入配置文件“%1”，这次的设置没有保存。请检查磁盘空间和文件权限。")
+                .arg(m_context.workspace.configFile()),
+            title, Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    showHotKeyState();
 }
 
 void MainWindow::openResidentWindow() {
@@ -219,6 +334,7 @@ void MainWindow::openResidentWindow() {
     m_resident->setWindowIcon(programIcon());
     connect(m_resident.get(), &ResidentWindow::activated, this,
             [this] { windowlayer::setAlwaysOnTop(this, false); });
+    m_resident->setCloseGuard([this] { return mayHideLastWindow(m_resident.get()); });
     m_resident->startUp();
     m_resident->moveToStartPosition();
     m_resident->selectPage(ResidentWindow::Timetable);
@@ -245,6 +361,8 @@ void MainWindow::comeForward(bool topmost) {
     QWidget* box = QApplication::activeModalWidget();
     if (box == this) box = nullptr;
     windowlayer::bringForward(this, topmost && !box);
+    // Where it was may no longer hold it: a skin made it larger, the screen became smaller.
+    windowlayer::keepOnScreen(this);
     if (box) {
         box->raise();
         box->activateWindow();
@@ -332,16 +450,29 @@ void MainWindow::bringForward() {
 
 void MainWindow::onTrayActivated(QSystemTrayIcon::ActivationReason reason) {
     if (reason == QSystemTrayIcon::DoubleClick) {
-        m_trayReportsDoubleClicks = true;
         m_trayClick->stop();
         toggleMainWindow(false);
         return;
     }
-#ifndef Q_OS_WIN
-    // Status-notifier trays report single clicks only: there a click that no double click follows
-    // toggles, or the tray icon would do nothing at all. A tray that has reported a double click
-    // keeps the double click.
-    if (reason == QSystemTrayIcon::Trigger && !m_trayReportsDoubleClicks) m_trayClick->start();
+    // Status-notifier trays report single clicks only (a double click arrives as two): there a
+    // click that no second click follows toggles, or the icon would do nothing at all. A tray that
+    // reports double clicks leaves single clicks alone; waiting there to see whether a second
+    // click follows raced with the double click itself: while the program was still busy after
+    // its start the wait ran out before the second click was read, and the first double click
+    // toggled twice.
+    if (reason == QSystemTrayIcon::Trigger && !trayReportsDoubleClicks()) m_trayClick->start();
+}
+
+bool MainWindow::trayReportsDoubleClicks() const {
+    if (m_options.trayReportsDoubleClicks) return *m_options.trayReportsDoubleClicks;
+#ifdef Q_OS_WIN
+    return true;
+#else
+    // Without a status-notifier host Qt docks a small window of its own into the X11
+    // notification area; that window reports double clicks.
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const QWidget* w) { return w->inherits("QSystemTrayIconSys"); });
 #endif
 }
 
@@ -368,11 +499,23 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    // Without a notification area a hidden window could only come back through the hot key.
-    if (m_trayAvailable)
-        hide();
-    else
-        showMinimized();
+    if (mayHideLastWindow(this)) hide();
+}
+
+bool MainWindow::mayHideLastWindow(const QWidget* closing) {
+    if (m_trayAvailable || m_closedDown) return true;
+    // Another window of the program stays in view: the user still has the program in hand.
+    for (const QWidget* w :
+         {static_cast<const QWidget*>(this), static_cast<const QWidget*>(m_resident.get())})
+        if (w && w != closing && w->isVisible() && !w->isMinimized()) return true;
+    // No tray to come back from, and a minimised window cannot be brought back on a desktop
+    // without a task bar: the program would run on with no window.
+    const int exit = m_context.prompter.choose(
+        QStringLiteral("这个桌面没有托盘，关闭最后一个窗口后程序就看不见了。要退出程序吗？"),
+        QStringLiteral("提示"), {QStringLiteral("退出程序"), QStringLiteral("取消")}, 1);
+    if (exit != 0) return false;
+    QMetaObject::invokeMethod(this, &MainWindow::exitProgram, Qt::QueuedConnection);
+    return true;
 }
 
 void MainWindow::changeEvent(QEvent* event) {

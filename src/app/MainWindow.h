@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QMainWindow>
 #include <QSystemTrayIcon>
 #include <array>
@@ -17,6 +18,7 @@ class QMenu;
 class QTabWidget;
 class QTimer;
 class ResidentWindow;
+class SettingsPage;
 class WorkFolderWindow;
 struct AppContext;
 
@@ -26,6 +28,9 @@ struct MainWindowOptions {
     std::function<bool(WorkFolderWindow&)> runWorkFolderWindow;
     // Whether a notification area exists; by default asked of the desktop.
     std::optional<bool> trayAvailable;
+    // Whether the tray reports double clicks (Windows, X11 notification areas) or single clicks
+    // only (status-notifier trays); by default asked of the tray icon once it is shown.
+    std::optional<bool> trayReportsDoubleClicks;
     bool useHotKey = true;
     // How long the end of the program waits for exports still running or queued.
     int exitWaitMs = 60000;
@@ -63,6 +68,9 @@ public:
     QLabel* statusPart(int part) const { return m_statusParts.at(part); }
     bool trayAvailable() const { return m_trayAvailable; }
     bool hotKeyRegistered() const;
+    HotKey* hotKey() const { return m_hotKey; }
+    // The line of the settings page's usage note about the global key on this desktop.
+    QString hotKeyHelpLine() const;
 
 public slots:
     // Hides a visible main window, else shows it (restored, where it was, with the focus); the
@@ -79,6 +87,12 @@ public slots:
     // A second start of the program asked this one to come forward.
     void bringForward();
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    // "设置热键" / "无" on the settings page: an empty sequence switches the key off.
+    void chooseHotKey(const QKeySequence& key);
+
+signals:
+    // A message shown at the tray icon (the first start's hint where the main window went).
+    void trayMessageShown(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -87,6 +101,15 @@ protected:
 
 private:
     void buildTray();
+    bool trayReportsDoubleClicks() const;
+    // Takes the key saved on the settings page (or the default); says nothing but the state.
+    void startHotKey();
+    // The settings page's hot-key group and usage note follow the key in force.
+    void showHotKeyState(SettingsPage* settings = nullptr);
+    QString hotKeyStateText() const;
+    // Without a tray the last visible window of the program cannot just go: the user is asked
+    // whether to end the program. True when the window may hide.
+    bool mayHideLastWindow(const QWidget* closing);
     void openResidentWindow();
     // Shows the main window where it was, in front and active, with the resident window beside it.
     void comeForward(bool topmost);
@@ -108,10 +131,12 @@ private:
     std::vector<std::unique_ptr<ResidentWindow>> m_closingResidents;
     QLabel* m_hotKeyLabel = nullptr;
     HotKey* m_hotKey = nullptr;
+    // The key asked for (nullopt: switched off) and what became of it.
+    std::optional<QKeyCombination> m_hotKeyWanted;
+    std::optional<int> m_hotKeyResult;  // a HotKey::Result; none while switched off
     QSystemTrayIcon* m_tray = nullptr;
     QMenu* m_trayMenu = nullptr;
     QTimer* m_trayClick = nullptr;  // a single click waits to see whether a double click follows
-    bool m_trayReportsDoubleClicks = false;
     std::optional<QPoint> m_lastPosition;
     bool m_trayAvailable = false;
     bool m_started = false;                // the start-up sequence got past the first run

@@ -6,11 +6,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "appearance/HotKeySetting.h"
 #include "appearance/SettingsPictures.h"
 #include "appearance/SkinEngine.h"
 #include "appearance/Skins.h"
@@ -24,23 +26,29 @@
 namespace {
 
 constexpr int kPictureSize = 120;
+const QString kNoKey = QStringLiteral("无");
 
-// The three fixed notes. They are set when the page is first shown: laying out a few hundred
-// distinct Chinese characters loads their glyphs, which a start that never opens the page need not
-// pay for.
-QString noteText(int note) {
+// The three notes. They are set when the page is first shown: laying out a few hundred distinct
+// Chinese characters loads their glyphs, which a start that never opens the page need not pay for.
+// The usage note says how this desktop reaches the program: with or without a tray, with which
+// global key or none.
+QString noteText(int note, bool tray, const QString& hotKeyLine) {
     switch (note) {
         case 0:
-            return QStringLiteral(
-                       "使用说明：\n"
-                       "· 按 Ctrl+Q 可随时显示或隐藏主窗口；关闭窗口只是把它藏到托盘，"
-                       "右击托盘图标可以退出程序。\n"
+            return QStringLiteral("使用说明：\n") +
+                   (hotKeyLine.isEmpty() ? QString() : hotKeyLine + u'\n') +
+                   (tray ? QStringLiteral("· 关闭窗口只是把它藏到托盘：双击托盘图标显示主窗口，"
+                                          "右击托盘图标可以退出程序。\n")
+                         : QStringLiteral("· 这个桌面没有托盘：再次启动程序就会显示主窗口；"
+                                          "关闭最后一个窗口时会问是否退出程序，"
+                                          "也可以点右下角的“退出程序”。\n")) +
+                   QStringLiteral(
                        "· 把文件、文件夹或快捷方式拖到“我的工具”的列表上，就会复制到当前选项卡中；"
                        "拖到“备课管理”的课件列表上，就会放进当前选中的节。\n"
                        "· 拖动时按住 Ctrl 键，只建立快捷方式，不复制文件。\n"
                        "· 导入花名册前，请先点“下载模板”，按模板填好学生信息再导入。\n"
                        "· 密码箱的初始访问密码是 %1，请尽快在右边修改。")
-                .arg(vault::kInitialAccessPassword);
+                       .arg(vault::kInitialAccessPassword);
         case 1:
             return QStringLiteral(
                 "关于 Zevrin2.1：\n"
@@ -126,6 +134,27 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
     lookRow->addWidget(m_chooseSkin);
     leftLayout->addWidget(look);
 
+    // The global key, where it is the user's to choose (on Windows it is Ctrl+Q).
+    auto* hotKey = new QGroupBox(QStringLiteral("全局热键"), left);
+    hotKey->setObjectName(QStringLiteral("热键_分组框"));
+    auto* hotKeyLayout = new QVBoxLayout(hotKey);
+    auto* hotKeyRow = new QHBoxLayout;
+    m_hotKeyEdit = new QKeySequenceEdit(hotKey);
+    m_hotKeyEdit->setObjectName(QStringLiteral("系统设置_热键框_全局热键"));
+    m_hotKeyEdit->setToolTip(QStringLiteral("点这里，再按下想用的组合键"));
+    m_setHotKey =
+        button(QStringLiteral("设置热键"), QStringLiteral("系统设置_超级按钮_设置热键"), hotKey);
+    m_noHotKey = button(kNoKey, QStringLiteral("系统设置_超级按钮_不用热键"), hotKey);
+    m_noHotKey->setToolTip(QStringLiteral("不用全局热键"));
+    hotKeyRow->addWidget(m_hotKeyEdit, 1);
+    hotKeyRow->addWidget(m_setHotKey);
+    hotKeyRow->addWidget(m_noHotKey);
+    hotKeyLayout->addLayout(hotKeyRow);
+    m_hotKeyState = textLabel(QStringLiteral("系统设置_标签_热键状态"), hotKey);
+    hotKeyLayout->addWidget(m_hotKeyState);
+    hotKey->setVisible(hotkeysetting::isSetting());
+    leftLayout->addWidget(hotKey);
+
     m_notes[0] = textLabel(QStringLiteral("系统设置_标签_使用说明"), left);
     m_notes[1] = textLabel(QStringLiteral("系统设置_标签_程序说明"), left);
     leftLayout->addWidget(m_notes[0]);
@@ -183,6 +212,30 @@ SettingsPage::SettingsPage(AppContext& context, MainState& state, QWidget* paren
     connect(m_showResident, &QPushButton::clicked, this,
             &SettingsPage::reopenResidentWindowRequested);
     connect(m_exit, &QPushButton::clicked, this, &SettingsPage::exitRequested);
+    connect(m_setHotKey, &QPushButton::clicked, this, [this] {
+        // Only the first key of what was typed: a global key is one combination.
+        const QKeySequence typed = m_hotKeyEdit->keySequence();
+        emit hotKeyChosen(typed.isEmpty() ? QKeySequence() : QKeySequence(typed[0]));
+    });
+    connect(m_noHotKey, &QPushButton::clicked, this, [this] {
+        m_hotKeyEdit->clear();
+        emit hotKeyChosen(QKeySequence());
+    });
+}
+
+void SettingsPage::setDesktopHelp(bool tray, const QString& hotKeyLine) {
+    m_trayHelp = tray;
+    m_hotKeyLine = hotKeyLine;
+    // Already shown: the note follows at once; otherwise it is written when the page is shown.
+    if (!m_notes[0]->text().isEmpty()) m_notes[0]->setText(noteText(0, tray, hotKeyLine));
+}
+
+void SettingsPage::showHotKey(const QKeySequence& key, const QString& state, bool available) {
+    m_hotKeyEdit->setKeySequence(key);
+    m_hotKeyState->setText(state);
+    for (QWidget* w : {static_cast<QWidget*>(m_hotKeyEdit), static_cast<QWidget*>(m_setHotKey),
+                       static_cast<QWidget*>(m_noHotKey)})
+        w->setEnabled(available);
 }
 
 void SettingsPage::setExitButtonVisible(bool visible) {
@@ -229,7 +282,7 @@ void SettingsPage::saveStartAtLogin() {
 void SettingsPage::showEvent(QShowEvent* event) {
     // The notes and pictures are made the first time anyone looks at the page, not at every start.
     if (m_contactPicture->pixmap().isNull()) {
-        for (int i = 0; i < 3; ++i) m_notes[i]->setText(noteText(i));
+        for (int i = 0; i < 3; ++i) m_notes[i]->setText(noteText(i, m_trayHelp, m_hotKeyLine));
         m_contactPicture->setPixmap(settingspictures::contact(kPictureSize));
         m_sponsorPicture->setPixmap(settingspictures::sponsor(kPictureSize));
         // Laid out at once rather than on the next turn of the event loop, so that the very

@@ -1,9 +1,12 @@
 #pragma once
 
+#include <QKeySequence>
+
 #include "frame/MainPage.h"
 
 class QCheckBox;
 class QComboBox;
+class QKeySequenceEdit;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -27,6 +30,14 @@ public:
     // Without a notification area the tray menu's "退出程序" has no home; the page offers it.
     void setExitButtonVisible(bool visible);
 
+    // What the usage note says about reaching the program on this desktop: whether there is a
+    // tray, and the line about the global key (which key, or why there is none).
+    void setDesktopHelp(bool tray, const QString& hotKeyLine);
+    // The global key group ("全局热键", where the key is a setting): the key in force (empty: none)
+    // and a line on its state; `available` false greys the group (no global key on this desktop).
+    void showHotKey(const QKeySequence& key, const QString& state, bool available);
+    QKeySequenceEdit* hotKeyEdit() const { return m_hotKeyEdit; }
+
     // Skins at start-up: the table seeded when missing, the box filled, the saved skin applied and
     // shown in the box.
     void startUp() override;
@@ -44,6 +55,8 @@ signals:
     // "显示课表": open the resident window again after it was closed through the tray.
     void reopenResidentWindowRequested();
     void exitRequested();
+    // "设置热键" with the key in the box, or "无" (an empty sequence): switch the global key.
+    void hotKeyChosen(const QKeySequence& key);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +74,12 @@ private:
     QPushButton* m_showResident = nullptr;
     QPushButton* m_exit = nullptr;
     QString m_programFileFolder;
+    QKeySequenceEdit* m_hotKeyEdit = nullptr;
+    QPushButton* m_setHotKey = nullptr;
+    QPushButton* m_noHotKey = nullptr;
+    QLabel* m_hotKeyState = nullptr;
+    bool m_trayHelp = true;
+    QString m_hotKeyLine;
     QLabel* m_notes[3] = {};  // usage, program, author
     QLabel* m_contactPicture = nullptr;
     QLabel* m_sponsorPicture = nullptr;

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "appearance/SkinFormat.h"
+#include "platform/WindowLayer.h"
 
 namespace {
 
@@ -44,8 +45,12 @@ QString adjusted(const QString& sheet, int hue, int saturation, int brightness) 
 
 void apply() {
     EngineState& e = engine();
-    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-        app->setStyleSheet(adjusted(e.sheet, e.hue, e.saturation, e.brightness));
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app) return;
+    // A skin's spacing makes windows wider (the resident window by up to a sixth): every window is
+    // sized and placed for the new look, and takes its own size back under a smaller one.
+    windowlayer::changeLook(
+        [&] { app->setStyleSheet(adjusted(e.sheet, e.hue, e.saturation, e.brightness)); });
 }
 
 }  // namespace

@@ -24,11 +24,33 @@ HotKey::~HotKey() {
     unregister();
 }
 
-bool HotKey::registerCtrlQ() {
-    if (m_registered) return true;
+HotKey::Backend& HotKey::backend() {
     if (!m_backend) m_backend = makeBackend([this] { emit activated(); });
-    m_registered = m_backend->grab();
-    return m_registered;
+    return *m_backend;
+}
+
+bool HotKey::isAvailable() {
+    return backend().available();
+}
+
+HotKey::Result HotKey::registerKey(QKeyCombination key) {
+    if (m_registered && key == m_key) return Result::Registered;
+    Backend& b = backend();
+    if (!b.available()) return Result::Unavailable;
+    // The key held so far is let go first (a backend holds one key), and taken again when the new
+    // one cannot be had.
+    const bool had = m_registered;
+    const QKeyCombination old = m_key;
+    if (had) b.release();
+    m_registered = false;
+    const Result result = b.grab(key);
+    if (result == Result::Registered) {
+        m_registered = true;
+        m_key = key;
+    } else if (had && b.grab(old) == Result::Registered) {
+        m_registered = true;
+    }
+    return result;
 }
 
 void HotKey::unregister() {

@@ -1,30 +1,44 @@
 #pragma once
 
+#include <QKeyCombination>
 #include <QObject>
 #include <functional>
 #include <memory>
 
-// The global hot key Ctrl+Q: pressed anywhere on the desktop, it reaches the program even while
-// its windows are hidden. Windows: RegisterHotKey. X11: a grab on the root window. Where no global
-// key can be had (Wayland, no display server, another program holds the key) the program simply
-// runs without it and says nothing.
+// The global hot key: pressed anywhere on the desktop, it reaches the program even while its
+// windows are hidden. Windows: RegisterHotKey (Ctrl+Q). X11: a grab on the root window, of any key
+// with Ctrl, Alt or the Windows key (or a function key alone). Wayland and a desktop without a
+// display server offer no global key; another program may hold the key asked for.
 class HotKey : public QObject {
     Q_OBJECT
 public:
+    enum class Result {
+        Registered,
+        Unavailable,  // this desktop offers no global key at all
+        Taken,        // another program holds this key
+        Unsupported,  // a key this desktop cannot take (no modifier, a key it does not know)
+    };
+
     explicit HotKey(QObject* parent = nullptr);
     ~HotKey() override;
 
-    // Registers Ctrl+Q; false when this desktop offers no global key or refused it.
-    bool registerCtrlQ();
+    // Takes `key` in place of the key held so far. On failure the key held so far is kept.
+    Result registerKey(QKeyCombination key);
+    Result registerCtrlQ() { return registerKey(QKeyCombination(Qt::ControlModifier, Qt::Key_Q)); }
     // Releases the key; safe to call when nothing is registered.
     void unregister();
     bool isRegistered() const;
+    // The key held; meaningless while nothing is registered.
+    QKeyCombination key() const { return m_key; }
+    // Whether this desktop can have a global key at all (false on Wayland, offscreen).
+    bool isAvailable();
 
     // The platform layer behind the key: one per window system.
     class Backend {
     public:
         virtual ~Backend() = default;
-        virtual bool grab() = 0;
+        virtual bool available() const = 0;
+        virtual Result grab(QKeyCombination key) = 0;
         virtual void release() = 0;
     };
 
@@ -32,8 +46,11 @@ signals:
     void activated();
 
 private:
+    Backend& backend();
+
     std::unique_ptr<Backend> m_backend;
     bool m_registered = false;
+    QKeyCombination m_key;
 };
 
 // Made by the file of each window system; `fire` is called when the key is pressed.

@@ -3,7 +3,8 @@
 namespace {
 class NullBackend final : public HotKey::Backend {
 public:
-    bool grab() override { return false; }
+    bool available() const override { return false; }
+    HotKey::Result grab(QKeyCombination) override { return HotKey::Result::Unavailable; }
     void release() override {}
 };
 }  // namespace

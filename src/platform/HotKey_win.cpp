@@ -18,11 +18,16 @@ public:
     explicit WindowsBackend(std::function<void()> fire) : m_fire(std::move(fire)) {}
     ~WindowsBackend() override { release(); }
 
-    bool grab() override {
-        if (!winsys::registerCtrlQ(kHotKeyId)) return false;
+    bool available() const override { return true; }
+
+    // Ctrl+Q is the key of this system; the key is not a setting here.
+    HotKey::Result grab(QKeyCombination key) override {
+        if (key != QKeyCombination(Qt::ControlModifier, Qt::Key_Q))
+            return HotKey::Result::Unsupported;
+        if (!winsys::registerCtrlQ(kHotKeyId)) return HotKey::Result::Taken;
         QCoreApplication::instance()->installNativeEventFilter(this);
         m_registered = true;
-        return true;
+        return HotKey::Result::Registered;
     }
 
     void release() override {

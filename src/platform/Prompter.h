@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 // Everything the program asks of the user goes through a Prompter: message boxes, input boxes and
@@ -33,6 +34,17 @@ public:
     // selected and copied.
     virtual void showCopyable(const QString& text, const QString& title,
                               const QString& copyable) = 0;
+
+    // A question answered with buttons of its own captions ("退出程序", "取消"); `safe` is the
+    // index of the default button, which is also the answer when the box is closed. Returns the
+    // index of the button chosen. Without an override: OK for the first button, Cancel for the
+    // second.
+    virtual int choose(const QString& text, const QString& title, const QStringList& buttons,
+                       int safe) {
+        const Answer a =
+            ask(text, title, Buttons::OkCancel, safe == 0 ? Answer::Ok : Answer::Cancel);
+        return a == Answer::Ok ? 0 : 1;
+    }
 
     // Input box: nullopt when cancelled.
     virtual std::optional<QString> input(const QString& title, const QString& prompt,

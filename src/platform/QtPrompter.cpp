@@ -154,6 +154,28 @@ void QtPrompter::showCopyable(const QString& text, const QString& title, const Q
     dialog.exec();
 }
 
+int QtPrompter::choose(const QString& text, const QString& title, const QStringList& buttons,
+                       int safe) {
+    QMessageBox box(parent());
+    box.setWindowTitle(title);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QList<QAbstractButton*> made;
+    for (int i = 0; i < buttons.size(); ++i) {
+        // The safe answer also takes Esc and the close box.
+        const auto role = i == safe ? QMessageBox::RejectRole : QMessageBox::AcceptRole;
+        made.append(box.addButton(buttons[i], role));
+    }
+    if (safe >= 0 && safe < made.size()) {
+        box.setDefaultButton(static_cast<QPushButton*>(made[safe]));
+        box.setEscapeButton(made[safe]);
+    }
+    box.exec();
+    const int chosen = int(made.indexOf(box.clickedButton()));
+    return chosen < 0 ? safe : chosen;
+}
+
 std::optional<QString> QtPrompter::input(const QString& title, const QString& prompt,
                                          const QString& initial, bool secret) {
     QInputDialog dialog(parent());

@@ -11,6 +11,8 @@ public:
     Answer ask(const QString& text, const QString& title, Buttons buttons, Answer safe) override;
     bool offer(const QString& text, const QString& title, const QString& action) override;
     void showCopyable(const QString& text, const QString& title, const QString& copyable) override;
+    int choose(const QString& text, const QString& title, const QStringList& buttons,
+               int safe) override;
     std::optional<QString> input(const QString& title, const QString& prompt,
                                  const QString& initial, bool secret) override;
     QString openFile(const QString& title, const QString& folder, const QString& filter) override;

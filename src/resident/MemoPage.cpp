@@ -24,6 +24,7 @@
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
+#include "platform/WindowLayer.h"
 #include "resident/MemoRules.h"
 #include "store/FieldFit.h"
 #include "workspace/Workspace.h"
@@ -393,6 +394,8 @@ void MemoPage::memo_tick() {
 void MemoPage::showReminder(const Record& memo) {
     auto* reminder = new MemoReminder(
         memo, m_passDate, [this] { refresh_memo_list(); }, this);
+    // Wholly on the screen, above the panel, wherever the resident window stands.
+    windowlayer::placeInCorner(reminder, window());
     reminder->show();
     reminder->raise();
     reminder->activateWindow();

@@ -2,8 +2,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,7 +27,7 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactor
     : QWidget(parent, Qt::Window), m_context(context), m_state(state) {
     setObjectName(QStringLiteral("多功能常驻窗口"));
     setWindowTitle(QStringLiteral("多功能常驻窗口"));
-    resize(600, 513);
+    windowlayer::setNaturalSize(this, QSize(600, 513));
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("常驻_高级选择夹"));
@@ -99,14 +97,8 @@ void ResidentWindow::startUp() {
 }
 
 void ResidentWindow::moveToStartPosition() {
-    QPoint position = kStartPosition;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        const QSize outer = frameGeometry().size();
-        position.setX(qMax(area.left(), qMin(position.x(), area.right() + 1 - outer.width())));
-        position.setY(qMax(area.top(), qMin(position.y(), area.bottom() + 1 - outer.height())));
-    }
-    move(position);
+    move(kStartPosition);
+    windowlayer::keepOnScreen(this);
 }
 
 void ResidentWindow::selectPage(int index) {
@@ -143,6 +135,7 @@ void ResidentWindow::onTabMouseMove() {
 
 void ResidentWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
+    if (m_mayHide && !m_mayHide()) return;
     hide();
 }
 

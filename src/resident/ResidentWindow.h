@@ -2,6 +2,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 
 class QTabWidget;
 class QTimer;
@@ -28,11 +29,15 @@ public:
 
     // The window's creation steps, in the order the pages rely on.
     void startUp();
-    // Screen position (900, 30), pulled inside the primary screen when that is smaller.
+    // Screen position (900, 30), pulled wholly onto its screen (above the panel) where that is
+    // smaller, also once the window manager has added the frame.
     void moveToStartPosition();
     void selectPage(int index);
     // Every page keeps its settings (also run when the session ends).
     void saveSettings();
+    // Asked before the close box hides the window; false keeps it in view (the program asks
+    // whether to end when this is its last window and no tray can bring it back).
+    void setCloseGuard(std::function<bool()> mayHide) { m_mayHide = std::move(mayHide); }
 
     QTabWidget* tabs() const { return m_tabs; }
     // The page behind tab `index`, built now if it waited to be shown.
@@ -64,6 +69,7 @@ private:
     QTimer* m_timetableTimer = nullptr;
     QTimer* m_memoTimer = nullptr;
     QTimer* m_idleTimer = nullptr;
-    int m_idleTicks = 0;  // idle_ticks
+    int m_idleTicks = 0;   // idle_ticks
     int m_shownPage = -1;  // the page last told it was shown
+    std::function<bool()> m_mayHide;
 };

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStatusBar>
 #include <QStringEncoder>
 #include <QTabWidget>
@@ -87,6 +89,10 @@ private slots:
     void pagesReachTheStatusBarAndHideTheWindow();
     void statusBarBelongsToTheShownPage();
     void closeBoxHides();
+    void withoutATrayTheLastWindowAsksBeforeTheProgramGoes_data();
+    void withoutATrayTheLastWindowAsksBeforeTheProgramGoes();
+    void helpSaysWhatThisDesktopOffers_data();
+    void helpSaysWhatThisDesktopOffers();
     void toggleForms();
     void residentWindowClosedAndReopened();
     void showingTheMainWindowKeepsTheFocus_data();
@@ -94,6 +100,8 @@ private slots:
     void aBoxStillOpenComesForwardWithTheWindow();
     void trayClicks_data();
     void trayClicks();
+    void trayDoubleClickFromAFreshStart_data();
+    void trayDoubleClickFromAFreshStart();
     void exitWritesTheKeysAndDestroysTheResidentWindow();
     void restartRepairsTheWorkspace();
     void residentWindowOutlivesAnOpenBox_data();
@@ -114,7 +122,12 @@ void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone() {
     QFETCH(bool, tray);
     Env env;
     MainWindow window(env.context, env.options(tray));
+    QSignalSpy hints(&window, &MainWindow::trayMessageShown);
     QVERIFY(window.startUp());
+    // Once, at the tray, where the main window went (no global key here, so none is named).
+    QCOMPARE(hints.size(), tray ? 1 : 0);
+    if (tray)
+        QCOMPARE(hints.at(0).at(0).toString(), QStringLiteral("主窗口在托盘中，双击图标打开"));
     QVERIFY(QFileInfo::exists(env.workspace.configFile()));
     QCOMPARE(env.workspace.toolsArea(), env.tw.workDir() + QStringLiteral("/我的工具"));
     QCOMPARE(window.isVisible(), !tray);
@@ -123,7 +136,8 @@ void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone() {
     QCOMPARE(window.residentWindow()->tabs()->currentIndex(), 0);
     QVERIFY(!window.state().residentClosed);
     // Without a tray the settings page offers the way out the tray menu would have given.
-    auto* exitButton = window.page(MainWindow::PageSettings)->findChild<QPushButton*>(QStringLiteral("系统设置_按钮_退出程序"));
+    auto* exitButton = window.page(MainWindow::PageSettings)
+                           ->findChild<QPushButton*>(QStringLiteral("系统设置_按钮_退出程序"));
     QVERIFY(exitButton);
     QCOMPARE(exitButton->isVisibleTo(window.page(MainWindow::PageSettings)), !tray);
 }
@@ -282,7 +296,8 @@ void MainWindowTest::layoutAndNames() {
     const QStringList texts = {"我的工具", "班级管理", "备课管理", "系统设置"};
     for (int i = 0; i < 4; ++i) QCOMPARE(nav->tabText(i), texts[i]);
     QCOMPARE(nav->currentIndex(), 0);
-    auto* show = window.page(MainWindow::PageSettings)->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
+    auto* show = window.page(MainWindow::PageSettings)
+                     ->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
     QVERIFY(show);
     QCOMPARE(show->text(), QStringLiteral("显示课表"));
     QCOMPARE(window.trayMenu()->objectName(), QStringLiteral("托盘事件"));
@@ -304,10 +319,10 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
     ResidentWindow* resident = window.residentWindow();
-    for (const char* name : {"班级管理_花名册_组合框_学期", "备课管理_组合框_节",
-                             "系统设置_组合框_皮肤", "常驻窗口_加班_组合框_加班类型",
-                             "常驻窗口_请假_组合框_请假事由", "常驻窗口_密码箱_超级列表框_账号密码",
-                             "常驻窗口_备忘_超级列表框_备忘列表"}) {
+    for (const char* name :
+         {"班级管理_花名册_组合框_学期", "备课管理_组合框_节", "系统设置_组合框_皮肤",
+          "常驻窗口_加班_组合框_加班类型", "常驻窗口_请假_组合框_请假事由",
+          "常驻窗口_密码箱_超级列表框_账号密码", "常驻窗口_备忘_超级列表框_备忘列表"}) {
         QVERIFY2(!window.findChild<QWidget*>(QString::fromUtf8(name)), name);
         QVERIFY2(!resident->findChild<QWidget*>(QString::fromUtf8(name)), name);
     }
@@ -320,7 +335,8 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
     QVERIFY(QFileInfo::exists(leave::workbookPath(env.workspace, window.state().leaveSemester)));
 
     resident->tabs()->setCurrentIndex(ResidentWindow::Memo);
-    auto* memos = resident->findChild<QWidget*>(QStringLiteral("常驻窗口_备忘_超级列表框_备忘列表"));
+    auto* memos =
+        resident->findChild<QWidget*>(QStringLiteral("常驻窗口_备忘_超级列表框_备忘列表"));
     QVERIFY(memos && memos->isVisible());
     resident->tabs()->setCurrentIndex(ResidentWindow::Overtime);
     auto* kind = resident->findChild<QComboBox*>(QStringLiteral("常驻窗口_加班_组合框_加班类型"));
@@ -406,11 +422,92 @@ void MainWindowTest::closeBoxHides() {
     QVERIFY(!window.isVisible());
     QVERIFY(window.residentWindow()->isVisible());  // independent of the main window
 
+    // Without a tray the resident window still in view keeps the program in hand: the main
+    // window hides (a minimised one could not come back where there is no task bar).
+    window.exitProgram();
     MainWindow noTray(env.context, env.options(false));
     QVERIFY(noTray.startUp());
     QVERIFY(!noTray.close());
+    QVERIFY(!noTray.isVisible());
+    QVERIFY(env.prompter.messages.isEmpty());
+    // A second start brings it back, in front.
+    noTray.bringForward();
     QVERIFY(noTray.isVisible());
-    QVERIFY(noTray.isMinimized());
+    QVERIFY(!noTray.isMinimized());
+    noTray.exitProgram();
+}
+
+void MainWindowTest::withoutATrayTheLastWindowAsksBeforeTheProgramGoes_data() {
+    QTest::addColumn<QString>("last");  // the window closed last
+    QTest::addColumn<bool>("exit");     // the answer: "退出程序", else "取消"
+    QTest::newRow("main window, cancelled") << "main" << false;
+    QTest::newRow("main window, exit") << "main" << true;
+    QTest::newRow("resident window, cancelled") << "resident" << false;
+    QTest::newRow("resident window, exit") << "resident" << true;
+}
+
+void MainWindowTest::withoutATrayTheLastWindowAsksBeforeTheProgramGoes() {
+    QFETCH(QString, last);
+    QFETCH(bool, exit);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options(false));
+    QVERIFY(window.startUp());
+    QPointer<ResidentWindow> resident = window.residentWindow();
+    QWidget* first = last == QLatin1String("main") ? static_cast<QWidget*>(resident.data())
+                                                   : static_cast<QWidget*>(&window);
+    QWidget* second =
+        first == &window ? static_cast<QWidget*>(resident.data()) : static_cast<QWidget*>(&window);
+    QVERIFY(!first->close());
+    QVERIFY(!first->isVisible());
+    QVERIFY(env.prompter.messages.isEmpty());
+
+    env.prompter.answers.enqueue(exit ? Prompter::Answer::Ok : Prompter::Answer::Cancel);
+    QVERIFY(!second->close());
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("提示"));
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("要退出程序吗")));
+    // Enter keeps the program.
+    QCOMPARE(env.prompter.messages.last().defaultAnswer, std::optional(Prompter::Answer::Cancel));
+    QCoreApplication::processEvents();
+    if (exit) {
+        QVERIFY(!resident);  // the program ended: its resident window wrote its settings
+        QVERIFY(!window.isVisible());
+    } else {
+        QVERIFY(second->isVisible());
+        QVERIFY(resident);
+        window.exitProgram();
+    }
+}
+
+void MainWindowTest::helpSaysWhatThisDesktopOffers_data() {
+    QTest::addColumn<bool>("tray");
+    QTest::addColumn<QStringList>("says");
+    QTest::addColumn<QStringList>("never");
+    QTest::newRow("tray, no global key")
+        << true << QStringList{"藏到托盘", "不支持全局热键"} << QStringList{"Ctrl+Q", "没有托盘"};
+    QTest::newRow("neither") << false << QStringList{"没有托盘", "再次启动程序", "不支持全局热键"}
+                             << QStringList{"Ctrl+Q", "藏到托盘", "托盘图标"};
+}
+
+void MainWindowTest::helpSaysWhatThisDesktopOffers() {
+    QFETCH(bool, tray);
+    QFETCH(QStringList, says);
+    QFETCH(QStringList, never);
+    Env env;
+    env.setUpWorkspace();
+    MainWindow::Options options = env.options(tray);
+    options.useHotKey = true;  // offscreen, like Wayland, has none
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    window.navigation()->setCurrentIndex(MainWindow::PageSettings);
+    const QString help =
+        window.findChild<QLabel*>(QStringLiteral("系统设置_标签_使用说明"))->text();
+    for (const QString& text : says) QVERIFY2(help.contains(text), qPrintable(text));
+    for (const QString& text : never) QVERIFY2(!help.contains(text), qPrintable(text));
+    // The key cannot be chosen where there is none.
+    QVERIFY(!window.findChild<QWidget*>(QStringLiteral("系统设置_热键框_全局热键"))->isEnabled());
+    window.exitProgram();
 }
 
 void MainWindowTest::toggleForms() {
@@ -461,7 +558,8 @@ void MainWindowTest::residentWindowClosedAndReopened() {
     env.setUpWorkspace();
     MainWindow window(env.context, env.options());
     QVERIFY(window.startUp());
-    auto* show = window.page(MainWindow::PageSettings)->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
+    auto* show = window.page(MainWindow::PageSettings)
+                     ->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_打开常驻窗口"));
 
     // Hidden by its close box, the same window comes back.
     ResidentWindow* first = window.residentWindow();
@@ -503,7 +601,7 @@ void MainWindowTest::showingTheMainWindowKeepsTheFocus() {
     QVERIFY(window.startUp());
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     ResidentWindow* resident = window.residentWindow();
-    window.move(150, 120);
+    window.move(40, 0);  // wholly on the small offscreen screen
     const QPoint where = window.pos();
     window.toggleMainWindow(true);
     resident->close();
@@ -547,32 +645,62 @@ void MainWindowTest::aBoxStillOpenComesForwardWithTheWindow() {
 }
 
 void MainWindowTest::trayClicks_data() {
+    QTest::addColumn<bool>("doubleClicks");  // the tray reports double clicks
     QTest::addColumn<QList<int>>("reasons");
     QTest::addColumn<bool>("visible");  // the main window, shown at the start
     const int click = QSystemTrayIcon::Trigger, twice = QSystemTrayIcon::DoubleClick;
-#ifdef Q_OS_WIN
-    QTest::newRow("single click") << QList<int>{click} << true;
-#else
-    QTest::newRow("single click, status-notifier tray") << QList<int>{click} << false;
-    QTest::newRow("single click after the tray reported a double click")
-        << QList<int>{click, twice, click} << false;
-#endif
-    QTest::newRow("double click") << QList<int>{click, twice} << false;
-    QTest::newRow("two double clicks") << QList<int>{click, twice, click, twice} << true;
+    QTest::newRow("single click") << true << QList<int>{click} << true;
+    QTest::newRow("double click") << true << QList<int>{click, click, twice} << false;
+    QTest::newRow("two double clicks")
+        << true << QList<int>{click, click, twice, click, click, twice} << true;
+    // Status-notifier trays: a click is a toggle, two quick clicks (a double click) one toggle.
+    QTest::newRow("single click, status-notifier tray") << false << QList<int>{click} << false;
+    QTest::newRow("double click, status-notifier tray")
+        << false << QList<int>{click, click} << false;
 }
 
 void MainWindowTest::trayClicks() {
+    QFETCH(bool, doubleClicks);
     QFETCH(QList<int>, reasons);
     QFETCH(bool, visible);
     Env env;
     env.setUpWorkspace();
-    MainWindow window(env.context, env.options());
+    MainWindow::Options options = env.options();
+    options.trayReportsDoubleClicks = doubleClicks;
+    MainWindow window(env.context, options);
     QVERIFY(window.startUp());
     QVERIFY(window.isVisible());
     for (int reason : reasons) window.onTrayActivated(QSystemTrayIcon::ActivationReason(reason));
     // Past the time a double click may take.
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     QCOMPARE(window.isVisible(), visible);
+}
+
+void MainWindowTest::trayDoubleClickFromAFreshStart_data() {
+    QTest::addColumn<bool>("firstRun");
+    QTest::newRow("first start, in the tray") << true;
+    QTest::newRow("later start, window shown") << false;
+}
+
+void MainWindowTest::trayDoubleClickFromAFreshStart() {
+    // Right after a start the program is still busy: the first click of a double click is read,
+    // then nothing for longer than a double click takes, then the second click and the double
+    // click together. One double click toggles the main window exactly once.
+    QFETCH(bool, firstRun);
+    Env env;
+    if (!firstRun) env.setUpWorkspace();
+    MainWindow::Options options = env.options();
+    options.trayReportsDoubleClicks = true;
+    MainWindow window(env.context, options);
+    QVERIFY(window.startUp());
+    QCOMPARE(window.isVisible(), !firstRun);
+    window.onTrayActivated(QSystemTrayIcon::Trigger);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);  // the busy stretch
+    window.onTrayActivated(QSystemTrayIcon::Trigger);
+    window.onTrayActivated(QSystemTrayIcon::DoubleClick);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(window.isVisible(), firstRun);
+    window.exitProgram();
 }
 
 void MainWindowTest::exitWritesTheKeysAndDestroysTheResidentWindow() {
@@ -651,8 +779,8 @@ void MainWindowTest::residentWindowOutlivesAnOpenBox() {
     bool pageAliveAfterBox = false;
     QTimer::singleShot(0, page, [&] {
         QPointer<QMessageBox> box =
-            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："),
-                            QStringLiteral("…"), QMessageBox::Ok, page);
+            new QMessageBox(QMessageBox::Information, QStringLiteral("信息："), QStringLiteral("…"),
+                            QMessageBox::Ok, page);
         // The tray command arrives while the box waits for its answer.
         QTimer::singleShot(0, &*window, [&window, box, command] {
             trayItem(*window, command)->trigger();
@@ -670,7 +798,7 @@ void MainWindowTest::residentWindowOutlivesAnOpenBox() {
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(boxReturned);
     QVERIFY(pageAliveAfterBox);
-    window.reset();  // the end of main()
+    window.reset();          // the end of main()
     QVERIFY(page.isNull());  // gone once the box's code had returned
     if (command == QLatin1String("退出程序"))
         QCOMPARE(profile::read(env.workspace.configFile(), QStringLiteral("退出时选中的书"),
