@@ -26,6 +26,10 @@ QString Grid::cell(const QString& address) const {
     return cell(row, column);
 }
 
+bool Grid::isLongNumber(int row, int column) const {
+    return longNumbers.contains(qint64(row) * (kMaxColumns + 1) + column);
+}
+
 QString columnName(int column) {
     if (column < 1 || column > kMaxColumns) return {};
     QString name;
@@ -87,6 +91,10 @@ bool parseCellAddress(QStringView address, int* row, int* column) {
     *row = int(r);
     *column = col;
     return true;
+}
+
+bool isLongNumber(double value) {
+    return std::isfinite(value) && std::fabs(value) >= 1e15;
 }
 
 QString numberText(double value) {
@@ -194,10 +202,56 @@ QString writeFailure(const QString& file, const QString& reason) {
     return QStringLiteral("无法写入工作簿“%1”：%2").arg(QDir::toNativeSeparators(file), reason);
 }
 
-bool GridBuilder::add(int row, int column, QString text) {
+bool GridBuilder::add(int row, int column, QString text, bool longNumber) {
     if (text.isEmpty() || row > m_limits.lastRow || column > m_limits.lastColumn) return true;
     if (qint64(m_cells.size()) >= kMaxCells) return false;
-    m_cells.push_back(Cell{row, column, std::move(text)});
+    m_cells.push_back(Cell{row, column, std::move(text), longNumber});
+    return true;
+}
+
+bool GridBuilder::addMerged(int firstRow, int firstColumn, int lastRow, int lastColumn,
+                            QString* reason) {
+    if (!m_limits.spreadMerged) return true;
+    if (qint64(m_merged.size()) >= kMaxMergedRanges) {
+        *reason = QStringLiteral("工作表的合并单元格超过 %1 处").arg(kMaxMergedRanges);
+        return false;
+    }
+    if (firstRow > lastRow) std::swap(firstRow, lastRow);
+    if (firstColumn > lastColumn) std::swap(firstColumn, lastColumn);
+    // Only what the caller reads matters; the first cell decides where the value comes from.
+    if (firstRow < 1 || firstColumn < 1 || firstRow > m_limits.lastRow ||
+        firstColumn > m_limits.lastColumn)
+        return true;
+    m_merged.push_back(Range{firstRow, firstColumn, std::min(lastRow, m_limits.lastRow),
+                             std::min(lastColumn, m_limits.lastColumn)});
+    return true;
+}
+
+bool GridBuilder::spreadMerged(Grid* grid, QString* reason) const {
+    qint64 covered = 0;
+    for (const Range& m : m_merged)
+        covered += qint64(m.lastRow - m.firstRow + 1) * (m.lastColumn - m.firstColumn + 1);
+    if (covered > kMaxGridSlots) {
+        *reason =
+            QStringLiteral("工作表的合并单元格覆盖超过 %1 个单元格，无法载入").arg(kMaxGridSlots);
+        return false;
+    }
+    for (const Range& m : m_merged) {
+        const QString text = grid->cell(m.firstRow, m.firstColumn);
+        if (text.isEmpty()) continue;
+        const bool longNumber = grid->isLongNumber(m.firstRow, m.firstColumn);
+        if (grid->rows.size() < m.lastRow) grid->rows.resize(m.lastRow);
+        for (int r = m.firstRow; r <= m.lastRow; ++r) {
+            QStringList& row = grid->rows[r - 1];
+            if (row.size() < m.lastColumn) row.resize(m.lastColumn);
+            for (int c = m.firstColumn; c <= m.lastColumn; ++c) {
+                row[c - 1] = text;
+                if (longNumber) grid->longNumbers.insert(qint64(r) * (kMaxColumns + 1) + c);
+            }
+        }
+        grid->rowCount = std::max(grid->rowCount, m.lastRow);
+        grid->columnCount = std::max(grid->columnCount, m.lastColumn);
+    }
     return true;
 }
 
@@ -220,12 +274,15 @@ bool GridBuilder::build(Grid* grid, QString* reason) {
     }
     grid->rows.resize(lastRow);
     for (int r = 0; r < lastRow; ++r) grid->rows[r].resize(widths[r]);
-    for (Cell& c : m_cells) grid->rows[c.row - 1][c.column - 1] = std::move(c.text);
+    for (Cell& c : m_cells) {
+        grid->rows[c.row - 1][c.column - 1] = std::move(c.text);
+        if (c.longNumber) grid->longNumbers.insert(qint64(c.row) * (kMaxColumns + 1) + c.column);
+    }
     grid->rowCount = lastRow;
     grid->columnCount = lastColumn;
     m_cells.clear();
     m_cells.shrink_to_fit();
-    return true;
+    return spreadMerged(grid, reason);
 }
 
 }  // namespace detail

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +18,11 @@ struct Grid {
     QString cell(int row, int column) const;
     // A1-style address, columns beyond Z as AA, AB, ...; a bad address gives empty text.
     QString cell(const QString& address) const;
+    // Whether the cell holds a number with more integer digits than a spreadsheet keeps (16 and
+    // up): the file already lost its last digits, and its text shows an exponent (5.10105E+17).
+    // An identifier typed as such a number cannot be recovered from the workbook.
+    bool isLongNumber(int row, int column) const;
+    QSet<qint64> longNumbers;  // row * (kMaxColumns + 1) + column of each such cell
 };
 
 struct ReadResult {
@@ -34,6 +40,9 @@ inline constexpr int kMaxColumns = 16384;
 struct ReadLimits {
     int lastRow = kMaxRows;
     int lastColumn = kMaxColumns;
+    // Whether a merged range gives its value to every cell it covers (within the limits), as a
+    // reader of a laid-out sheet sees it; otherwise only its first cell holds the value.
+    bool spreadMerged = false;
 };
 
 // .xlsx (and .xlsm) through libzip + XML; .xls (BIFF8) through our own record reader. Bounded in

@@ -26,6 +26,7 @@ inline constexpr qint64 kMaxCells = 4'000'000;
 inline constexpr qint64 kMaxGridSlots = 8'000'000;
 inline constexpr qint64 kMaxSharedStrings = 4'000'000;
 inline constexpr qint64 kMaxXlsFileBytes = 64LL * 1024 * 1024;
+inline constexpr qint64 kMaxMergedRanges = 100'000;
 
 // The text a spreadsheet shows for a number in its general format: whole numbers without a decimal
 // point or exponent (13800138000, never 1.38E+10), others in their shortest exact decimal form.
@@ -41,6 +42,8 @@ QString numberText(QStringView stored);
 QString builtinDateFormat(int id);
 // Whether a format code (first section) shows a date or a time.
 bool isDateFormat(QStringView code);
+// Whether a number has more integer digits than a double (and a spreadsheet) keeps in full.
+bool isLongNumber(double value);
 // The text for a number under a format code: dates and times as the code writes them
 // (yyyy"年"m"月"d"日" -> 2010年1月1日), anything else as numberText(). date1904: the workbook
 // counts days from 1904.
@@ -60,8 +63,12 @@ class GridBuilder {
 public:
     explicit GridBuilder(const ReadLimits& limits = {}) : m_limits(limits) {}
     // Row and column 1-based and within the sheet limits. Empty text and cells outside the read
-    // limits are ignored. False when the cell limit is reached.
-    bool add(int row, int column, QString text);
+    // limits are ignored. False when the cell limit is reached. `longNumber`: the cell is a number
+    // the file could not hold in full (isLongNumber).
+    bool add(int row, int column, QString text, bool longNumber = false);
+    // A merged range (1-based, inclusive). Kept only when the limits ask for merged values to be
+    // spread; false (and *reason set) when a sheet declares more ranges than any real one has.
+    bool addMerged(int firstRow, int firstColumn, int lastRow, int lastColumn, QString* reason);
     const ReadLimits& limits() const { return m_limits; }
     // False (and *reason set) when the layout would need more than kMaxGridSlots slots.
     bool build(Grid* grid, QString* reason);
@@ -71,9 +78,15 @@ private:
         int row;
         int column;
         QString text;
+        bool longNumber;
     };
+    struct Range {
+        int firstRow, firstColumn, lastRow, lastColumn;
+    };
+    bool spreadMerged(Grid* grid, QString* reason) const;
     ReadLimits m_limits;
     std::vector<Cell> m_cells;
+    std::vector<Range> m_merged;
 };
 
 // The failure for a cell whose value the file does not hold.

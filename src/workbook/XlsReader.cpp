@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -303,6 +304,7 @@ enum Record : quint16 {
     kMulRk = 0x00BD,
     kRString = 0x00D6,
     kXf = 0x00E0,
+    kMergedCells = 0x00E5,
     kSst = 0x00FC,
     kLabelSst = 0x00FD,
     kNumber = 0x0203,
@@ -482,16 +484,17 @@ private:
         return columnName(column) + QString::number(row);
     }
 
-    QString numberCell(int xf, double value) const {
+    QString numberCell(int xf, double value, bool* longNumber) const {
         const QString code = xf >= 0 && std::size_t(xf) < m_dateCodes.size()
                                  ? m_dateCodes[std::size_t(xf)]
                                  : QString();
+        *longNumber = code.isEmpty() && detail::isLongNumber(value);
         return code.isEmpty() ? detail::numberText(value)
                               : detail::formattedNumber(value, code, m_date1904);
     }
 
-    bool put(int row, int column, QString text, QString* reason) {
-        if (!m_builder.add(row, column, std::move(text))) {
+    bool put(int row, int column, QString text, QString* reason, bool longNumber = false) {
+        if (!m_builder.add(row, column, std::move(text), longNumber)) {
             *reason = QStringLiteral("工作表的非空单元格超过 %1 个").arg(detail::kMaxCells);
             return false;
         }
@@ -544,6 +547,20 @@ private:
                 pendingRow = 0;
                 continue;
             }
+            if (type == kMergedCells) {
+                // A count, then first row, last row, first column, last column of each range.
+                const int count = r.word();
+                for (int k = 0; k < count && r.ok(); ++k) {
+                    const int r1 = r.word() + 1;
+                    const int r2 = r.word() + 1;
+                    const int c1 = r.word() + 1;
+                    const int c2 = r.word() + 1;
+                    if (!r.ok()) break;
+                    if (!m_builder.addMerged(r1, c1, r2, std::min(c2, kMaxColumns), reason))
+                        return false;
+                }
+                continue;
+            }
             if (!cell) continue;
             const int row = r.word() + 1;
             const int column = r.word() + 1;
@@ -556,18 +573,19 @@ private:
                 return false;
             }
             QString text;
+            bool longNumber = false;
             switch (type) {
                 case kNumber: {
                     const int xf = r.word();
                     const quint64 bits = quint64(r.dword()) | (quint64(r.dword()) << 32);
                     double v = 0;
                     std::memcpy(&v, &bits, sizeof v);
-                    text = numberCell(xf, v);
+                    text = numberCell(xf, v, &longNumber);
                     break;
                 }
                 case kRk: {
                     const int xf = r.word();
-                    text = numberCell(xf, rkValue(r.dword()));
+                    text = numberCell(xf, rkValue(r.dword()), &longNumber);
                     break;
                 }
                 case kMulRk: {
@@ -578,8 +596,9 @@ private:
                         const double v = rkValue(r.dword());
                         if (!r.ok()) break;
                         if (column + k > kMaxColumns) break;
+                        bool wide = false;
                         if (wanted(row, column + k) &&
-                            !put(row, column + k, numberCell(xf, v), reason))
+                            !put(row, column + k, numberCell(xf, v, &wide), reason, wide))
                             return false;
                     }
                     continue;
@@ -636,7 +655,7 @@ private:
                             quint64(u32(result)) | (quint64(u32(result + 4)) << 32);
                         double v = 0;
                         std::memcpy(&v, &bits, sizeof v);
-                        text = numberCell(xf, v);
+                        text = numberCell(xf, v, &longNumber);
                     }
                     break;
                 }
@@ -648,7 +667,8 @@ private:
                               .arg(address(row, column));
                 return false;
             }
-            if (wanted(row, column) && !put(row, column, std::move(text), reason)) return false;
+            if (wanted(row, column) && !put(row, column, std::move(text), reason, longNumber))
+                return false;
         }
         if (pendingRow > 0) return missing(reason);
         return true;

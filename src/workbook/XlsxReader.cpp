@@ -122,6 +122,10 @@ public:
         qint64 sinceToken = 0;  // bytes fed while the reader found no complete token
         int depth = 0;
         bool finished = false;
+        // Once the caller has what it needs the rest of the part is still read, unparsed: only
+        // its end proves the length and the CRC, so a changed byte anywhere in a part that was
+        // used is found.
+        bool parsing = true;
         for (;;) {
             const qint64 got = file.read(chunk.data(), chunk.size(), &why);
             if (got < 0) {
@@ -143,6 +147,7 @@ public:
                               .arg(ratioLimit);
                 return false;
             }
+            if (!parsing) continue;
             // The XML reader holds a text run or a tag in memory until it ends; a run longer than
             // any cell can hold is not a workbook, and must not grow without end.
             sinceToken += got;
@@ -179,16 +184,14 @@ public:
                     return false;
                 }
                 if (token == QXmlStreamReader::EndElement) --depth;
-                switch (onToken(xml)) {
-                    case Step::Continue:
-                        break;
-                    case Step::Stop:
-                        return true;
-                    case Step::Fail:
-                        return false;
+                const Step step = onToken(xml);
+                if (step == Step::Fail) return false;
+                if (step == Step::Stop) {
+                    finished = true;
+                    break;
                 }
             }
-            if (finished) break;
+            if (finished) parsing = false;
         }
         if (!finished) {
             *reason = QStringLiteral("部件 %1 的 XML 不完整（文件可能被截断）").arg(part);
@@ -421,16 +424,38 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
     bool hasFormula = false;
     bool hasValue = false;
     StringItem inlineText;
+    bool pastRows = false;   // below the rows the caller reads, looking for the merged ranges
+    bool afterData = false;  // behind the cells, where the merged ranges are
+    // "B2:C3" (or a single "B2"); a range that names no cells is not a workbook's.
+    auto addMerged = [&](QStringView ref) -> Step {
+        const qsizetype colon = ref.indexOf(u':');
+        int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+        const bool ok = colon < 0 ? detail::parseCellAddress(ref, &r1, &c1) &&
+                                        detail::parseCellAddress(ref, &r2, &c2)
+                                  : detail::parseCellAddress(ref.left(colon), &r1, &c1) &&
+                                        detail::parseCellAddress(ref.mid(colon + 1), &r2, &c2);
+        if (!ok) {
+            *reason = QStringLiteral("合并单元格“%1”无效").arg(ref.left(32));
+            return Step::Fail;
+        }
+        return builder.addMerged(r1, c1, r2, c2, reason) ? Step::Continue : Step::Fail;
+    };
 
     const bool ok = pkg.parse(
         part,
         [&](QXmlStreamReader& xml) -> Step {
             if (xml.isStartElement()) {
                 const QStringView name = xml.name();
+                if (afterData) {
+                    if (name == QLatin1String("mergeCell"))
+                        return addMerged(xml.attributes().value(QLatin1String("ref")));
+                    return Step::Continue;
+                }
                 if (!inData) {
                     if (name == QLatin1String("sheetData")) inData = true;
                     return Step::Continue;
                 }
+                if (pastRows) return Step::Continue;
                 if (inCell) {
                     if (name == QLatin1String("v")) {
                         inValue = true;
@@ -460,8 +485,12 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                                       .arg(kMaxRows);
                         return Step::Fail;
                     }
-                    // Rows come in order: nothing the caller wants follows.
-                    if (row > limits.lastRow) return Step::Stop;
+                    // Rows come in order: nothing the caller wants follows, except the merged
+                    // ranges after the cells when the caller wants them.
+                    if (row > limits.lastRow) {
+                        if (!limits.spreadMerged) return Step::Stop;
+                        pastRows = true;
+                    }
                     column = 0;
                 } else if (name == QLatin1String("c")) {
                     const QXmlStreamAttributes a = xml.attributes();
@@ -496,9 +525,18 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
             }
             if (xml.isEndElement()) {
                 const QStringView name = xml.name();
+                if (afterData) {
+                    // The merged ranges are all in one element; the rest is styling.
+                    return name == QLatin1String("mergeCells") ? Step::Stop : Step::Continue;
+                }
                 if (!inData) return Step::Continue;
-                if (name == QLatin1String("sheetData")) return Step::Stop;  // the rest is styling
-                if (!inCell) return Step::Continue;
+                if (name == QLatin1String("sheetData")) {
+                    if (!limits.spreadMerged) return Step::Stop;  // the rest is styling
+                    inData = false;
+                    afterData = true;
+                    return Step::Continue;
+                }
+                if (!inCell || pastRows) return Step::Continue;
                 if (name == QLatin1String("v")) {
                     inValue = false;
                 } else if (name == QLatin1String("is")) {
@@ -514,6 +552,7 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                         return Step::Fail;
                     }
                     QString text;
+                    bool longNumber = false;
                     if (type == QLatin1String("s")) {
                         bool okIndex = false;
                         const qint64 i = value.trimmed().toLongLong(&okIndex);
@@ -540,12 +579,13 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
                         text = !code.isEmpty() && isNumber
                                    ? detail::formattedNumber(number, code, styles.date1904)
                                    : detail::numberText(value);
+                        longNumber = code.isEmpty() && isNumber && detail::isLongNumber(number);
                     } else if (type == QLatin1String("d")) {
                         text = isoDateText(value, styles.codeFor(style), styles.date1904);
                     } else {
                         text = value;  // "e" (#N/A, #DIV/0!, ...) and the unknown
                     }
-                    if (!builder.add(cellRow, cellColumn, std::move(text))) {
+                    if (!builder.add(cellRow, cellColumn, std::move(text), longNumber)) {
                         *reason =
                             QStringLiteral("工作表的非空单元格超过 %1 个").arg(detail::kMaxCells);
                         return Step::Fail;

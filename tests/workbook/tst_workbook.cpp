@@ -113,6 +113,12 @@ private slots:
     void dateTexts_data();
     void dateTexts();
     void readLimitsSkipFarCells();
+    void changedByteInAUsedPartIsFound_data();
+    void changedByteInAUsedPartIsFound();
+    void mergedCellsSpreadWhenAsked_data();
+    void mergedCellsSpreadWhenAsked();
+    void hostileMergedRanges_data();
+    void hostileMergedRanges();
 
     void badInput_data();
     void badInput();
@@ -519,6 +525,13 @@ void WorkbookTest::formulaResults() {
     for (int row = 2; row <= 4; ++row) QCOMPARE(r.grid.cell(row, 1), QString::number(row - 1));
     QCOMPARE(r.grid.cell(QStringLiteral("B3")), QStringLiteral("李小红"));
     QCOMPARE(r.grid.cell(QStringLiteral("G2")), QStringLiteral("5.10105E+17"));
+    // The number lost its last digits in the file; the phone number typed as text did not, and
+    // neither did the small numbers of column A.
+    for (int row = 2; row <= 4; ++row) {
+        QVERIFY(r.grid.isLongNumber(row, 7));
+        QVERIFY(!r.grid.isLongNumber(row, 5));
+        QVERIFY(!r.grid.isLongNumber(row, 1));
+    }
 }
 
 void WorkbookTest::formulaWithoutResultIsRefused() {
@@ -577,6 +590,112 @@ void WorkbookTest::readLimitsSkipFarCells() {
     QCOMPARE(r.grid.columnCount, 1);
 }
 
+void WorkbookTest::changedByteInAUsedPartIsFound_data() {
+    QTest::addColumn<QByteArray>("good");
+    QTest::addColumn<QByteArray>("changed");
+    QTest::addColumn<int>("lastRow");
+
+    // Stored, not deflated: a byte of a part is a byte of the file, and the XML stays well formed
+    // with another digit in it. Only the part's CRC can tell.
+    kit::Entries entries =
+        kit::workbookEntries(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"
+                                            "<row r=\"3\"><c r=\"A3\"><v>777</v></c></row>"));
+    entries[1].second.replace("</sheets>", "</sheets><calcPr calcId=\"191029\"/>");
+    entries[3].second.replace("</sheetData>",
+                              "</sheetData><pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" "
+                              "bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>");
+    const QByteArray good = kit::zip(entries, true);
+    auto change = [&good](const char* from, const char* to) {
+        QByteArray bytes = good;
+        Q_ASSERT(bytes.count(from) == 1);
+        return bytes.replace(from, to);
+    };
+    QTest::newRow("sheet, behind the cells")
+        << good << change("left=\"0.7\"", "left=\"0.9\"") << kMaxRows;
+    QTest::newRow("sheet, below the rows read") << good << change("<v>777</v>", "<v>778</v>") << 1;
+    QTest::newRow("workbook, behind the sheet list")
+        << good << change("calcId=\"191029\"", "calcId=\"191028\"") << kMaxRows;
+}
+
+void WorkbookTest::changedByteInAUsedPartIsFound() {
+    QFETCH(QByteArray, good);
+    QFETCH(QByteArray, changed);
+    QFETCH(int, lastRow);
+    const ReadLimits limits{lastRow, kMaxColumns};
+    const ReadResult r = readXlsxData(good, QStringLiteral("课表.xlsx"), limits);
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.grid.cell(1, 1), QStringLiteral("1"));
+    const ReadResult bad = readXlsxData(changed, QStringLiteral("课表.xlsx"), limits);
+    QVERIFY(!bad.ok());
+    QVERIFY2(bad.error.contains(QStringLiteral("校验和不符")), qPrintable(bad.error));
+}
+
+void WorkbookTest::mergedCellsSpreadWhenAsked_data() {
+    QTest::addColumn<QString>("file");
+    // Saved by LibreOffice Calc (data/make-other-program-fixtures.sh): a timetable whose
+    // 英语早读 is merged over Monday to Friday (B2:F2), a double 数学 over B3:B4 and the note
+    // over A19:K19.
+    QTest::newRow("Calc .xlsx") << "lo-timetable-merged.xlsx";
+    QTest::newRow("Calc .xls") << "lo-timetable-merged.xls";
+}
+
+void WorkbookTest::mergedCellsSpreadWhenAsked() {
+    QFETCH(QString, file);
+    const QString path = kDataDir + u'/' + file;
+    const ReadResult plain = readFirstSheet(path);
+    QVERIFY2(plain.ok(), qPrintable(plain.error));
+    QCOMPARE(plain.grid.cell(QStringLiteral("B2")), QStringLiteral("英语早读"));
+    QCOMPARE(plain.grid.cell(QStringLiteral("C2")), QString());
+    QCOMPARE(plain.grid.cell(QStringLiteral("B4")), QString());
+
+    ReadLimits limits{19, 10};
+    limits.spreadMerged = true;
+    const ReadResult spread = readFirstSheet(path, limits);
+    QVERIFY2(spread.ok(), qPrintable(spread.error));
+    for (const char* cell : {"B2", "C2", "D2", "E2", "F2"})
+        QCOMPARE(spread.grid.cell(QString::fromLatin1(cell)), QStringLiteral("英语早读"));
+    QCOMPARE(spread.grid.cell(QStringLiteral("G2")), QStringLiteral("六1"));  // Saturday
+    QCOMPARE(spread.grid.cell(QStringLiteral("B3")), QStringLiteral("数学"));
+    QCOMPARE(spread.grid.cell(QStringLiteral("B4")), QStringLiteral("数学"));
+    QCOMPARE(spread.grid.cell(QStringLiteral("C3")), QStringLiteral("语文"));
+    // The note's range reaches K19; the grid stops at the limits.
+    QCOMPARE(spread.grid.cell(QStringLiteral("J19")), plain.grid.cell(QStringLiteral("A19")));
+    QCOMPARE(spread.grid.columnCount, 10);
+    QCOMPARE(spread.grid.rowCount, 19);
+}
+
+void WorkbookTest::hostileMergedRanges_data() {
+    QTest::addColumn<QString>("ranges");
+    QTest::addColumn<int>("lastRow");
+    QTest::addColumn<QString>("error");  // a piece of the error; empty when the read succeeds
+    QTest::newRow("not a range") << "<mergeCell ref=\"A1:1B\"/>" << kMaxRows << "A1:1B";
+    QTest::newRow("the whole sheet")
+        << "<mergeCell ref=\"A1:XFD1048576\"/>" << kMaxRows << "合并单元格覆盖";
+    QTest::newRow("the whole sheet, read as a timetable")
+        << "<mergeCell ref=\"A1:XFD1048576\"/>" << 19 << "";
+    QTest::newRow("reversed corners") << "<mergeCell ref=\"C2:A1\"/>" << 19 << "";
+}
+
+void WorkbookTest::hostileMergedRanges() {
+    QFETCH(QString, ranges);
+    QFETCH(int, lastRow);
+    QFETCH(QString, error);
+    kit::Entries entries =
+        kit::workbookEntries(QStringLiteral("<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"));
+    entries[3].second.replace("</sheetData>",
+                              "</sheetData><mergeCells>" + ranges.toUtf8() + "</mergeCells>");
+    ReadLimits limits{lastRow, lastRow == kMaxRows ? kMaxColumns : 10};
+    limits.spreadMerged = true;
+    const ReadResult r = readXlsxData(kit::zip(entries), QStringLiteral("t.xlsx"), limits);
+    if (!error.isEmpty()) {
+        QVERIFY(!r.ok());
+        QVERIFY2(r.error.contains(error), qPrintable(r.error));
+        return;
+    }
+    QVERIFY2(r.ok(), qPrintable(r.error));
+    QCOMPARE(r.grid.cell(2, 2), QStringLiteral("1"));
+}
+
 void WorkbookTest::badInput_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("reason");  // a piece of the error text
@@ -630,6 +749,7 @@ void WorkbookTest::badInput_data() {
     for (int i = 1; i <= 1000; ++i)
         scattered += QStringLiteral("<row r=\"%1\"><c r=\"XFD%1\"><v>1</v></c></row>").arg(i);
     QTest::newRow("scattered far right") << kit::workbook(scattered) << "过于分散";
+
     QTest::newRow("formula without stored result")
         << kit::workbook(QStringLiteral("<row r=\"1\"><c r=\"D1\"><f>1+1</f><v></v></c></row>"))
         << "单元格 D1";

@@ -69,9 +69,40 @@ ws = wb.active
 for i in range(160):
     ws.append([("学生家庭住址第%d号" % i) * 5, ("Line %d of a long Latin text " % i) * 3, i])
 wb.save(f"{out}/long-texts.xlsx")
+
+# A timetable laid out like the default one, with merged cells as teachers make them: 英语早读
+# over Monday to Friday, a double 数学 over two periods, the note over the whole last row.
+periods = ["早读", "第一节", "第二节", "第三节", "第四节", "午休", "午读课", "第五节", "第六节",
+           "第七节", "第八节", "休息", "小题", "晚一", "晚二", "晚三", "晚四"]
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["节次", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日",
+           "课后表一", "课后表二", "课后表三"])
+for k, period in enumerate(periods):
+    ws.append([period] + ["%s%d" % (d, k + 1) for d in "一二三四五六日"])
+ws["B2"] = "英语早读"
+ws.merge_cells("B2:F2")
+ws["B3"] = "数学"
+ws.merge_cells("B3:B4")
+ws["C3"] = "语文"
+ws["A19"] = "请勿修改本表格的结构，如修改会引起课表加载出错！！！"
+ws.merge_cells("A19:K19")
+wb.save(f"{out}/timetable-merged.xlsx")
+
+# A roster whose identifiers were typed as numbers that fit (an 11-digit phone, an old 15-digit
+# identity number) and whose titles and values carry blanks around them, half- and full-width.
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.append(["序号", " 姓名", "性别 ", "家庭住址", "\u3000联系电话1", "联系电话2", "身份证号",
+           "学籍号", "父亲", "母亲", "语种", "特长", "职务", "是否住校", "备注\u3000"])
+ws.append([1, "张三 ", "男 ", " 成都市", 13800138000, "028-12345678转801", 510105900101123,
+           "G510105201003031234", "张父", "张母", "汉语", "", "", "是", ""])
+ws.append([2, "\u3000李小红", "\u3000女", "成都市", 13900139000, "", 510105900202246,
+           "", "", "", "汉语", "", "", "否", "\u3000 "])
+wb.save(f"{out}/roster-numbers.xlsx")
 PY
 
-for f in formats roster-formulas long-texts; do
+for f in formats roster-formulas long-texts timetable-merged roster-numbers; do
   soffice --headless --calc --convert-to xlsx:"Calc MS Excel 2007 XML" --outdir "$work/x" "$work/$f.xlsx" >/dev/null
   soffice --headless --calc --convert-to xls:"MS Excel 97" --outdir "$work/b" "$work/$f.xlsx" >/dev/null
   cp "$work/x/$f.xlsx" "lo-$f.xlsx"
