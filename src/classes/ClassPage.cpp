@@ -39,6 +39,10 @@ namespace {
 const QString kExportTitle = QStringLiteral("导出花名册");
 const QString kOpenFilter = QStringLiteral("excel文件 (*.xls *.xlsx)");
 
+bool agreed(Prompter::Answer answer) {
+    return answer == Prompter::Answer::Yes || answer == Prompter::Answer::Ok;
+}
+
 QTreeWidget* makeReportList(QWidget* parent, const QString& name) {
     auto* list = new QTreeWidget(parent);
     list->setObjectName(name);
@@ -272,6 +276,15 @@ void ClassPage::deleteStudent() {
         m_ctx.prompter.message(kNoSelection);
         return;
     }
+    // The list may still show an imported sheet's columns; the table names the student.
+    const auto boxes = studentBoxes(tablePath(), row + 1);
+    const QString name = boxes ? boxes->value(Name) : QString();
+    const QString question =
+        name.isEmpty() ? QStringLiteral("是否删除第%1行的学生？").arg(row + 1)
+                       : QStringLiteral("是否删除第%1行的学生“%2”？").arg(row + 1).arg(name);
+    if (!agreed(m_ctx.prompter.ask(question, QStringLiteral("删除学生"), Prompter::Buttons::YesNo,
+                                   Prompter::Answer::No)))
+        return;
     roster::deleteStudent(tablePath(), row);
     showRoster();
     emit rosterChanged();
@@ -325,12 +338,36 @@ void ClassPage::importRoster() {
                 return;
             }
             if (!sheet.headerOk) {
-                refuse(kWrongWorkbook);
+                refuse(sheet.headerProblem.isEmpty()
+                           ? kWrongWorkbook
+                           : kWrongWorkbook + u'\n' + sheet.headerProblem);
                 return;
             }
             if (!sheet.refusal.isEmpty()) {
                 refuse(sheet.refusal);
                 return;
+            }
+            // The students the import removes are named before they go; an empty roster loses
+            // nothing and needs no question.
+            const auto before = load(table);
+            if (!before) {
+                reportUnreadable(table);
+                if (semester() == s) showRoster();
+                return;
+            }
+            if (!before->isEmpty()) {
+                const QString question =
+                    QStringLiteral(
+                        "将用 %1 名学生替换%2的 %3 名学生。\n原有名单将被导入的名单取代，"
+                        "是否导入？")
+                        .arg(sheet.records.size())
+                        .arg(s)
+                        .arg(before->size());
+                if (!agreed(m_ctx.prompter.ask(question, QStringLiteral("导入花名册"),
+                                               Prompter::Buttons::YesNo, Prompter::Answer::No))) {
+                    if (semester() == s) showRoster();
+                    return;
+                }
             }
             if (!replaceRoster(table, sheet.records)) {
                 refuse(QStringLiteral("花名册没有导入：%1学期的花名册表无法写入，原有名单未改动。")

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -203,10 +204,19 @@ bool RecordEditor::ruleFor(Column field, Rule* rule) const {
 bool RecordEditor::checkBox(Column field) {
     Rule rule;
     if (!ruleFor(field, &rule)) return true;
-    const QString message = check(rule, m_boxes[field]->text());
+    QString message = check(rule, m_boxes[field]->text());
     if (message.isEmpty()) return true;
+    // The parents' boxes share the name rule; the message says which box is wrong.
+    if (field == Father) message = kBadFather;
+    if (field == Mother) message = kBadMother;
     m_ctx.prompter.message(message);
     return false;
+}
+
+void RecordEditor::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The number is filled in by the program; the teacher starts with the name.
+    if (!event->spontaneous()) m_boxes[Name]->setFocus(Qt::OtherFocusReason);
 }
 
 void RecordEditor::enterPressed(Column field) {

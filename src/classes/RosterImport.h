@@ -19,6 +19,12 @@ inline const QString kWrongWorkbook =
 inline const QString kNoStudents =
     QStringLiteral("工作表中没有学生（标题下一行的A列是空的），本次导入失败，原有名单未改动。");
 
+// Without leading and trailing white space (ASCII, and the full-width space of Chinese input
+// methods): a value typed "男 " is 男, as the record editor would store it.
+QString trimBlanks(const QString& text);
+// Why an identifier cell that holds a number of more than 15 digits is refused.
+QString longNumberMessage(int row, int field, const QString& shown);
+
 // How much of a workbook the import reads: the title and header rows, the student rows and one
 // column past the titles (a sixteenth title makes the header wrong).
 workbook::ReadLimits importLimits();
@@ -27,6 +33,7 @@ struct ImportSheet {
     QString readError;      // the workbook could not be read; nothing else is filled
     QStringList headers;    // the header row up to the first blank cell, as read
     bool headerOk = false;  // headers are exactly the roster's fifteen titles
+    QString headerProblem;  // when not: the first title that differs and what belongs there
     int headerRow = 1;      // 1 for the template, 2 for the program's own export
     // Why the checked rows cannot be stored (a value longer than its field, no student at all);
     // empty when `records` may replace the roster.

@@ -26,6 +26,23 @@ const QList<int>& columnWidths() {
     return w;
 }
 
+namespace {
+// A mobile number has 11 digits. A landline carries its area code, and perhaps an extension,
+// behind a separator: 028-12345678, (028)12345678, 028-12345678转801, up to the field's 20 bytes.
+bool isPhoneText(const QString& text, int length) {
+    if (length == 11) return true;
+    if (length < 7 || length > 20) return false;
+    bool separated = false;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') continue;
+        if (u != u'-' && u != u'(' && u != u')' && u != u'+' && u != u'转') return false;
+        separated = true;
+    }
+    return separated;
+}
+}  // namespace
+
 QString check(Rule rule, const QString& text) {
     const int length = gbk::byteLength(text);
     switch (rule) {
@@ -35,9 +52,9 @@ QString check(Rule rule, const QString& text) {
             return (text == QStringLiteral("男") || text == QStringLiteral("女")) ? QString()
                                                                                   : kBadGender;
         case Rule::Phone1:
-            return (!text.isEmpty() && length != 11) ? kBadPhone1 : QString();
+            return (!text.isEmpty() && !isPhoneText(text, length)) ? kBadPhone1 : QString();
         case Rule::Phone2:
-            return (!text.isEmpty() && length != 11) ? kBadPhone2 : QString();
+            return (!text.isEmpty() && !isPhoneText(text, length)) ? kBadPhone2 : QString();
         case Rule::IdNumberRaw:
             return (!text.isEmpty() && length != 18) ? kBadIdNumber : QString();
         case Rule::IdNumberHalf:

@@ -43,6 +43,8 @@ inline const QString kBadName = QStringLiteral("请输入正确的姓名！");
 inline const QString kBadGender = QStringLiteral("请输入正确的性别！");
 inline const QString kBadPhone1 = QStringLiteral("请输入正确的手机号码1！长度不对！");
 inline const QString kBadPhone2 = QStringLiteral("请输入正确的手机号码2！长度不对！");
+inline const QString kBadFather = QStringLiteral("父亲姓名不正确！");
+inline const QString kBadMother = QStringLiteral("母亲姓名不正确！");
 inline const QString kBadIdNumber = QStringLiteral("请输入正确的身份证号码！长度不对！");
 inline const QString kBadStudentNumber = QStringLiteral("请输入正确的学籍号！长度不对！");
 inline const QString kNoSelection = QStringLiteral("请先选中一名学生！");
@@ -51,7 +53,7 @@ inline const QString kTemplateCopied = QStringLiteral("模版已经复制到桌�
 enum class Rule {
     Name,    // not empty, not 1 byte, at most 20 bytes
     Gender,  // 男 or 女
-    Phone1,  // empty or 11 bytes
+    Phone1,  // empty, 11 bytes, or a landline with a separator (7 to 20 bytes)
     Phone2,
     IdNumberRaw,    // empty or 18 bytes as typed
     IdNumberHalf,   // empty or 18 bytes after half-width conversion

@@ -15,8 +15,8 @@ bool ensureTable(const QString& path) {
 }
 
 namespace {
-// Tables made before 姓名, 父亲 and 母亲 held 20 bytes keep their 8 until widened here; only the
-// limits change, never a stored value.
+// Tables made before 姓名, 父亲 and 母亲 held 20 bytes keep their 8 (the phone fields their 11)
+// until widened here; only the limits change, never a stored value.
 bool widenToSchema(Table& table) {
     const Schema& wanted = schemas::roster();
     const Schema have = table.schema();

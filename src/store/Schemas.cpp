@@ -39,10 +39,11 @@ const Schema& outline() {
 }
 
 const Schema& roster() {
-    // 姓名, 父亲 and 母亲 hold what the record editor's name check accepts (20 bytes). Tables made
-    // with the earlier 8 bytes are widened when the roster next writes them.
+    // 姓名, 父亲 and 母亲 hold what the record editor's name check accepts (20 bytes), the phone
+    // fields a landline with its area code and extension (20 bytes). Tables made with the earlier
+    // 8 and 11 bytes are widened when the roster next reads or writes them.
     static const Schema s{integer("序号"),       text("姓名", 20),      text("性别", 2),
-                          text("家庭住址", 255), text("联系电话1", 11), text("联系电话2", 11),
+                          text("家庭住址", 255), text("联系电话1", 20), text("联系电话2", 20),
                           text("身份证号", 18),  text("学籍号", 19),    text("父亲", 20),
                           text("母亲", 20),      text("语种", 4),       text("特长", 12),
                           text("职务", 50),      text("是否住校", 2),   text("备注", 1024)};

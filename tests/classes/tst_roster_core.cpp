@@ -68,6 +68,11 @@ private slots:
     void modifyRewritesTheRowOnly();
     void headerCheck_data();
     void headerCheck();
+    void headerProblemNamesTheFirstMismatch_data();
+    void headerProblemNamesTheFirstMismatch();
+    void valuesLoseTheBlanksAroundThem();
+    void identifiersTypedAsLongNumbersAreRefused_data();
+    void identifiersTypedAsLongNumbersAreRefused();
     void importStopsAtFirstEmptyColumnA();
     void importTakesAtMostAThousandRows();
     void templateWithThreeStudentsReplacesForty();
@@ -102,6 +107,12 @@ void TestRosterCore::fieldRules_data() {
     QTest::newRow("phone1 11 digits") << Rule::Phone1 << "13800000000" << ok;
     QTest::newRow("phone2 10 digits") << Rule::Phone2 << "1380000000" << kBadPhone2;
     QTest::newRow("phone2 12 digits") << Rule::Phone2 << "138000000001" << kBadPhone2;
+    QTest::newRow("landline with area code") << Rule::Phone1 << "028-12345678" << ok;
+    QTest::newRow("landline in brackets") << Rule::Phone2 << "(0871)6543210" << ok;
+    QTest::newRow("landline with extension") << Rule::Phone1 << "028-12345678转8001" << ok;
+    QTest::newRow("landline of 21 bytes") << Rule::Phone1 << "028-12345678-80012345" << kBadPhone1;
+    QTest::newRow("local number without area code") << Rule::Phone1 << "12345678" << kBadPhone1;
+    QTest::newRow("letters with a dash") << Rule::Phone2 << "abc-defgh" << kBadPhone2;
     QTest::newRow("id raw empty") << Rule::IdNumberRaw << "" << ok;
     QTest::newRow("id raw 18") << Rule::IdNumberRaw << "43010220080101123X" << ok;
     QTest::newRow("id raw 17") << Rule::IdNumberRaw << "43010220080101123" << kBadIdNumber;
@@ -237,20 +248,31 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     TempWorkspace tmp;
     const QString path = tmp.programDir() + QStringLiteral("/class/2024上期/2024上期花名册.edb");
     QDir().mkpath(QFileInfo(path).absolutePath());
+    // A roster made by an earlier version holds names in 8 bytes and phone numbers in 11.
     Schema old = schemas::roster();
     for (int field : {int(Name), int(Father), int(Mother)}) old[field].maxLength = 8;
+    for (int field : {int(Phone1), int(Phone2)}) old[field].maxLength = 11;
     QVERIFY(Table::create(path, old));
-    QVERIFY(Table::open(path)->append({1, QStringLiteral("王小明")}));
+    QVERIFY(Table::open(path)->append({1, QStringLiteral("王小明"), QStringLiteral("男"),
+                                       QStringLiteral("成都"), QStringLiteral("13800138000"),
+                                       QStringLiteral("02812345678")}));
 
-    // Shown: the stored name stays, the limits widen.
-    QCOMPARE(names(load(path).value()), QStringList{"王小明"});
+    // Shown: the stored values stay, the limits widen.
+    const QList<Record> shown = load(path).value();
+    QCOMPARE(names(shown), QStringList{"王小明"});
+    QCOMPARE(shown[0][Phone1].toString(), QStringLiteral("13800138000"));
+    QCOMPARE(shown[0][Phone2].toString(), QStringLiteral("02812345678"));
     QCOMPARE(Table::open(path)->schema(), schemas::roster());
+    QCOMPARE(schemas::roster()[Phone1].maxLength, 20);
+    QCOMPARE(schemas::roster()[Phone2].maxLength, 20);
 
     // Made old again and written at once: widened before anything is stored.
     QVERIFY(Table::create(path, old));
     QStringList boxes = validBoxes();
     boxes[Name] = QStringLiteral("爱新觉罗溥仪");
     boxes[Father] = QStringLiteral("爱新觉罗载沣");
+    boxes[Phone2] = QStringLiteral("028-12345678转801");
+    QVERIFY(saveCheck(boxes, EditMode::Add).isEmpty());
     QCOMPARE(addStudent(path, boxes), 0);
     QVERIFY(modifyStudent(path, 0, boxes));
     const auto table = Table::open(path);
@@ -259,6 +281,7 @@ void TestRosterCore::tableOfNarrowerFieldsIsWidened() {
     const QList<Record> records = table->readAll().value();
     QCOMPARE(names(records), QStringList{"爱新觉罗溥仪"});
     QCOMPARE(records[0][Father].toString(), QStringLiteral("爱新觉罗载沣"));
+    QCOMPARE(records[0][Phone2].toString(), QStringLiteral("028-12345678转801"));
 }
 
 void TestRosterCore::fitCheckNamesFieldAndLimit_data() {
@@ -369,6 +392,11 @@ void TestRosterCore::headerCheck_data() {
     QTest::newRow("tab and no-break space cell, then more")
         << (t + QStringList{QStringLiteral("\t\u00A0"), "班级"}) << true;
     QTest::newRow("empty header row") << QStringList{} << false;
+    QStringList blanks = t;
+    blanks[Name] = QStringLiteral(" 姓名");
+    blanks[Gender] = QStringLiteral("性别\t");
+    blanks[Remark] = QStringLiteral("\u3000备注\u3000");
+    QTest::newRow("titles with blanks around them") << blanks << true;
 }
 
 void TestRosterCore::headerCheck() {
@@ -379,6 +407,89 @@ void TestRosterCore::headerCheck() {
     const ImportSheet sheet = checkSheet(grid(rows));
     QCOMPARE(sheet.headerOk, accepted);
     QCOMPARE(sheet.records.size(), accepted ? 1 : 0);
+    QCOMPARE(sheet.headerProblem.isEmpty(), accepted);
+}
+
+void TestRosterCore::headerProblemNamesTheFirstMismatch_data() {
+    QTest::addColumn<QList<QStringList>>("rows");
+    QTest::addColumn<QString>("problem");
+    const QStringList t = titles();
+    QStringList spaced = t;
+    spaced[Name] = QStringLiteral("姓 名");
+    spaced[Remark] = QStringLiteral("说明");
+    QTest::newRow("姓 名") << QList<QStringList>{spaced} << "B1单元格的标题是“姓 名”，应是“姓名”。";
+    QStringList swapped = t;
+    swapped.swapItemsAt(Father, Mother);
+    QTest::newRow("父亲 and 母亲 swapped")
+        << QList<QStringList>{swapped} << "I1单元格的标题是“母亲”，应是“父亲”。";
+    QTest::newRow("fourteen titles")
+        << QList<QStringList>{t.mid(0, 14)} << "第1行的标题到O1单元格就结束了，那里应是“备注”。";
+    QTest::newRow("a sixteenth title") << QList<QStringList>{t + QStringList{"班级"}}
+                                       << "P1单元格多了标题“班级”：模板只有15列，到“备注”为止。";
+    // An export's layout (a title over row 1) with a column of its own in row 2.
+    QStringList exported = t;
+    exported[Post] = QStringLiteral("班干部");
+    QTest::newRow("export with another title in row 2")
+        << QList<QStringList>{{QStringLiteral("导出花名册")}, exported}
+        << "M2单元格的标题是“班干部”，应是“职务”。";
+}
+
+void TestRosterCore::headerProblemNamesTheFirstMismatch() {
+    QFETCH(QList<QStringList>, rows);
+    QFETCH(QString, problem);
+    const ImportSheet sheet = checkSheet(grid(rows));
+    QVERIFY(!sheet.headerOk);
+    QCOMPARE(sheet.headerProblem, problem);
+}
+
+void TestRosterCore::valuesLoseTheBlanksAroundThem() {
+    QList<QStringList> rows = sheets::roster(2);
+    rows[1][Number] = QStringLiteral(" 1 ");
+    rows[1][Name] = QStringLiteral("张三 ");
+    rows[1][Gender] = QStringLiteral("男 ");
+    rows[1][Language] = QStringLiteral("\u3000英语\u3000");
+    rows[2][Name] = QStringLiteral("\t李四\u3000");   // two characters: 4 bytes once trimmed
+    rows[2][Boarding] = QStringLiteral("\u3000是 ");  // "是" fits its 2 bytes only once trimmed
+    rows[2][Address] = QStringLiteral("  麓山路 1 号 ");
+    const ImportSheet sheet = checkSheet(grid(rows));
+    QVERIFY2(sheet.ok(), qPrintable(sheet.refusal));
+    QCOMPARE(names(sheet.records), (QStringList{"张三", "李四"}));
+    QCOMPARE(sheet.records[0][Number].toInt(), 1);
+    QCOMPARE(sheet.records[0][Gender].toString(), QStringLiteral("男"));
+    QCOMPARE(sheet.records[0][Language].toString(), QStringLiteral("英语"));
+    QCOMPARE(sheet.records[1][Boarding].toString(), QStringLiteral("是"));
+    // Blanks inside a value are the teacher's.
+    QCOMPARE(sheet.records[1][Address].toString(), QStringLiteral("麓山路 1 号"));
+}
+
+void TestRosterCore::identifiersTypedAsLongNumbersAreRefused_data() {
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("message");  // a piece of it; empty when the import goes ahead
+    QTest::newRow("身份证号") << int(IdNumber) << "第3行G列（身份证号）";
+    QTest::newRow("学籍号") << int(StudentNumber) << "第3行H列（学籍号）";
+    QTest::newRow("联系电话1") << int(Phone1) << "第3行E列（联系电话1）";
+    QTest::newRow("联系电话2") << int(Phone2) << "第3行F列（联系电话2）";
+    // Not an identifier: a long number in a remark is what the teacher typed.
+    QTest::newRow("备注") << int(Remark) << "";
+}
+
+void TestRosterCore::identifiersTypedAsLongNumbersAreRefused() {
+    QFETCH(int, field);
+    QFETCH(QString, message);
+    workbook::Grid g = grid(sheets::roster(3));
+    g.rows[2][field] = QStringLiteral("5.10105E+17");
+    g.longNumbers.insert(qint64(3) * (workbook::kMaxColumns + 1) + field + 1);
+    QVERIFY(g.isLongNumber(3, field + 1));
+    const ImportSheet sheet = checkSheet(g);
+    if (message.isEmpty()) {
+        QVERIFY2(sheet.ok(), qPrintable(sheet.refusal));
+        return;
+    }
+    QVERIFY(!sheet.ok());
+    QVERIFY(sheet.records.isEmpty());
+    QVERIFY2(sheet.refusal.contains(message), qPrintable(sheet.refusal));
+    QVERIFY2(sheet.refusal.contains(QStringLiteral("请把该列设置为文本格式后重新输入")),
+             qPrintable(sheet.refusal));
 }
 
 void TestRosterCore::importStopsAtFirstEmptyColumnA() {
@@ -406,6 +517,7 @@ void TestRosterCore::templateWithThreeStudentsReplacesForty() {
     rows << sheets::student(5, QStringLiteral("李四")) << sheets::student(7, QStringLiteral("欧阳"))
          << sheets::student(9, QStringLiteral("王小明"));
     rows[1][Address] = QStringLiteral("  带空格的 地址 ");
+    rows[2][Phone1] = QStringLiteral("028-12345678");
     const QString file = tmp.file(QStringLiteral("desktop/三人花名册.xlsx"));
     QVERIFY(sheets::write(file, rows));
 
@@ -418,7 +530,8 @@ void TestRosterCore::templateWithThreeStudentsReplacesForty() {
     QCOMPARE(records.size(), 3);
     QCOMPARE(column(listRows(records, Numbering::Stored), Number), (QStringList{"5", "7", "9"}));
     QCOMPARE(names(records), (QStringList{"李四", "欧阳", "王小明"}));
-    QCOMPARE(records[0][Address].toString(), rows[1][Address]);
+    QCOMPARE(records[0][Address].toString(), QStringLiteral("带空格的 地址"));
+    QCOMPARE(records[1][Phone1].toString(), QStringLiteral("028-12345678"));
     QCOMPARE(records[0][IdNumber].toString(), rows[1][IdNumber]);
 }
 
@@ -445,8 +558,8 @@ void TestRosterCore::importRefusals_data() {
     boarding[3][Boarding] = QStringLiteral("住校");
     QTest::newRow("住校 in 是否住校, sheet row 4") << boarding << "第4行“是否住校”列的内容过长";
     QList<QStringList> landline = sheets::roster(2);
-    landline[1][Phone1] = QStringLiteral("028-12345678");
-    QTest::newRow("landline in 联系电话1") << landline << "第2行“联系电话1”列";
+    landline[1][Phone1] = QStringLiteral("028-12345678 转 8001 或 8002");
+    QTest::newRow("two extensions in 联系电话1") << landline << "第2行“联系电话1”列";
     QList<QStringList> name = sheets::roster(2);
     name[2][Name] = QString(11, QChar(0x738B));
     QTest::newRow("name of 22 bytes") << name << "“姓名”最长20个字节";
@@ -486,31 +599,50 @@ void TestRosterCore::exportedRosterImportsAgain() {
 
 void TestRosterCore::otherProgramsWorkbooks_data() {
     QTest::addColumn<QString>("file");
-    QTest::addColumn<QString>("error");  // a piece of the read error; empty when it reads
-    QTest::newRow("Calc .xlsx, 序号 =ROW()-1") << "lo-roster-formulas.xlsx"
-                                               << "";
-    QTest::newRow("Calc .xls, 序号 =ROW()-1") << "lo-roster-formulas.xls"
-                                              << "";
+    QTest::addColumn<QString>("error");  // a piece of the read error or refusal
+    // 身份证号 typed as a number: the file holds 5.10105E+17, the last digits are gone.
+    QTest::newRow("Calc .xlsx, 身份证号 as a number") << "lo-roster-formulas.xlsx"
+                                                      << "第2行G列（身份证号）";
+    QTest::newRow("Calc .xls, 身份证号 as a number") << "lo-roster-formulas.xls"
+                                                     << "第2行G列（身份证号）";
     QTest::newRow("openpyxl, formulas without results") << "openpyxl-roster-formulas.xlsx"
                                                         << "单元格 A2";
+    // Numbers that fit, blanks around titles and values.
+    QTest::newRow("Calc .xlsx, short numbers and blanks") << "lo-roster-numbers.xlsx"
+                                                          << "";
+    QTest::newRow("Calc .xls, short numbers and blanks") << "lo-roster-numbers.xls"
+                                                         << "";
 }
 
 void TestRosterCore::otherProgramsWorkbooks() {
     QFETCH(QString, file);
     QFETCH(QString, error);
     const ImportSheet sheet = readImport(QStringLiteral(WORKBOOK_DATA_DIR "/") + file);
-    if (!error.isEmpty()) {
+    if (!sheet.readOk()) {
         QVERIFY2(sheet.readError.contains(error), qPrintable(sheet.readError));
         QVERIFY2(sheet.readError.contains(file), qPrintable(sheet.readError));
         QVERIFY(sheet.records.isEmpty());
         return;
     }
-    QVERIFY2(sheet.ok(), qPrintable(sheet.readError + sheet.refusal));
-    QCOMPARE(names(sheet.records), (QStringList{"张三", "李小红", "王五"}));
-    QCOMPARE(column(listRows(sheet.records, Numbering::Stored), Number),
-             (QStringList{"1", "2", "3"}));
-    // Typed as a number, the 18-digit identity number keeps only what the file holds.
-    QCOMPARE(sheet.records[0][IdNumber].toString(), QStringLiteral("5.10105E+17"));
+    QVERIFY(sheet.headerOk);
+    if (!error.isEmpty()) {
+        QVERIFY2(sheet.refusal.contains(error), qPrintable(sheet.refusal));
+        QVERIFY(sheet.records.isEmpty());
+        return;
+    }
+    QVERIFY2(sheet.ok(), qPrintable(sheet.refusal));
+    QCOMPARE(names(sheet.records), (QStringList{"张三", "李小红"}));
+    const Record& first = sheet.records[0];
+    QCOMPARE(first[Gender].toString(), QStringLiteral("男"));
+    QCOMPARE(sheet.records[1][Gender].toString(), QStringLiteral("女"));
+    QCOMPARE(first[Address].toString(), QStringLiteral("成都市"));
+    // Numbers of up to 15 digits come through digit for digit, never with an exponent.
+    QCOMPARE(first[Phone1].toString(), QStringLiteral("13800138000"));
+    QCOMPARE(first[IdNumber].toString(), QStringLiteral("510105900101123"));
+    QCOMPARE(sheet.records[1][IdNumber].toString(), QStringLiteral("510105900202246"));
+    QCOMPARE(first[Phone2].toString(), QStringLiteral("028-12345678转801"));
+    QCOMPARE(first[StudentNumber].toString(), QStringLiteral("G510105201003031234"));
+    QCOMPARE(sheet.records[1][Remark].toString(), QString());
 }
 
 void TestRosterCore::cellAtTheLastRowReadsSmall() {

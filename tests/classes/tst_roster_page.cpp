@@ -27,8 +27,8 @@
 #include "classes/RosterTable.h"
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
-#include "support/TempWorkspace.h"
 #include "support/DamagedTable.h"
+#include "support/TempWorkspace.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
@@ -38,6 +38,8 @@
 #include "workspace/WorkspaceSetup.h"
 
 using namespace roster;
+
+Q_DECLARE_METATYPE(Prompter::Answer)
 
 namespace {
 
@@ -195,6 +197,11 @@ private slots:
     void modifyRewritesTheSelectedStudent();
     void enterChecksAndMovesFocus();
     void leavingAParentBoxEmptyComplains();
+    void editorStartsInTheNameBox_data();
+    void editorStartsInTheNameBox();
+    void deleteAsksFirst();
+    void importAsksBeforeReplacing_data();
+    void importAsksBeforeReplacing();
     void importReplacesRoster();
     void importRefusesForeignHeader();
     void importOfSheetWithoutStudentsKeepsRoster();
@@ -276,7 +283,7 @@ void TestRosterPage::showRosterVersusSelectSemesterAfterDelete() {
     QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
     f.select(1);
     f.menu(QStringLiteral("删除学生"));
-    QVERIFY(f.prompter.messages.isEmpty());
+    QCOMPARE(f.prompter.messages.size(), 1);  // the question, answered yes
     QCOMPARE(changed.size(), 1);
     QCOMPARE(f.columnTexts(Number), (QStringList{"1", "2", "3", "4"}));
     QCOMPARE(f.state.currentSemesterNames, (QStringList{"学生1", "学生3", "学生4", "学生5"}));
@@ -368,6 +375,7 @@ void TestRosterPage::modifyRewritesTheSelectedStudent() {
     // The editor numbers by position even after a delete left gaps in the stored numbers.
     f.select(0);
     f.menu(QStringLiteral("删除学生"));
+    f.prompter.reset();
     f.select(1);
     f.withEditor([&](RecordEditor& editor) {
         QVERIFY(!button(editor, "修改个人信息_超级按钮_修改")->isHidden());
@@ -456,16 +464,45 @@ void TestRosterPage::leavingAParentBoxEmptyComplains() {
     editor.box(Father)->setFocus();
     editor.box(Address)->setFocus(Qt::MouseFocusReason);
     QTRY_COMPARE(f.prompter.messages.size(), 1);
-    QCOMPARE(f.prompter.lastText(), kBadName);
+    // The parents' boxes share the name rule; the message says which box it is about.
+    QCOMPARE(f.prompter.lastText(), kBadFather);
     QCOMPARE(QApplication::focusWidget(), editor.box(Address));
+    editor.box(Mother)->setText(QStringLiteral("a"));
+    editor.box(Mother)->setFocus();
+    QTest::keyClick(editor.box(Mother), Qt::Key_Return);
+    QCOMPARE(f.prompter.lastText(), kBadMother);
+    editor.box(Mother)->clear();
 
     // Moving on to a button is not complained about; saving with the parents empty works.
+    f.prompter.reset();
     editor.box(Father)->setFocus();
     button(editor, "修改个人信息_超级按钮_添加")->setFocus(Qt::MouseFocusReason);
     QTest::qWait(20);
-    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY(f.prompter.messages.isEmpty());
     button(editor, "修改个人信息_超级按钮_添加")->click();
     QCOMPARE(f.records().size(), 1);
+}
+
+void TestRosterPage::editorStartsInTheNameBox_data() {
+    QTest::addColumn<bool>("adding");
+    QTest::newRow("adding") << true;
+    QTest::newRow("modifying") << false;
+}
+
+void TestRosterPage::editorStartsInTheNameBox() {
+    QFETCH(bool, adding);
+    Fixture f(2);
+    f.select(1);
+    QWidget* focused = nullptr;
+    QLineEdit* name = nullptr;
+    f.withEditor([&](RecordEditor& editor) {
+        QVERIFY(QTest::qWaitForWindowActive(&editor));
+        focused = QApplication::focusWidget();
+        name = editor.box(Name);
+    });
+    f.menu(adding ? QStringLiteral("添加学生") : QStringLiteral("修改个人信息"));
+    QVERIFY(name);
+    QCOMPARE(focused, name);
 }
 
 void TestRosterPage::importReplacesRoster() {
@@ -485,7 +522,11 @@ void TestRosterPage::importReplacesRoster() {
     f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
     f.settle();
 
-    QVERIFY2(f.prompter.messages.isEmpty(), qPrintable(f.prompter.lastText()));
+    // The question that names what is replaced, answered yes.
+    QCOMPARE(f.prompter.messages.size(), 1);
+    QVERIFY2(
+        f.prompter.lastText().startsWith(QStringLiteral("将用 3 名学生替换2024上期的 40 名学生")),
+        qPrintable(f.prompter.lastText()));
     QCOMPARE(changed.size(), 1);
     QCOMPARE(names(f.records()), (QStringList{"李四", "欧阳", "王小明"}));
     QCOMPARE(f.records()[0][Number].toInt(), 3);
@@ -509,6 +550,63 @@ void TestRosterPage::importReplacesRoster() {
     }
 }
 
+void TestRosterPage::deleteAsksFirst() {
+    Fixture f(3);
+    f.select(1);
+    f.prompter.answers.enqueue(Prompter::Answer::No);
+    f.menu(QStringLiteral("删除学生"));
+    QCOMPARE(f.prompter.messages.size(), 1);
+    const auto& question = f.prompter.messages.last();
+    QCOMPARE(question.text, QStringLiteral("是否删除第2行的学生“学生2”？"));
+    QCOMPARE(question.title, QStringLiteral("删除学生"));
+    QCOMPARE(question.buttons, Prompter::Buttons::YesNo);
+    QCOMPARE(question.defaultAnswer, std::optional(Prompter::Answer::No));
+    QCOMPARE(names(f.records()), (QStringList{"学生1", "学生2", "学生3"}));
+
+    f.prompter.answers.enqueue(Prompter::Answer::Yes);
+    f.menu(QStringLiteral("删除学生"));
+    QCOMPARE(names(f.records()), (QStringList{"学生1", "学生3"}));
+}
+
+void TestRosterPage::importAsksBeforeReplacing_data() {
+    QTest::addColumn<int>("students");  // in the semester's roster before the import
+    QTest::addColumn<Prompter::Answer>("answer");
+    QTest::addColumn<QString>("question");  // empty: none is asked
+    QTest::addColumn<int>("stored");
+    const QString replace = QStringLiteral("将用 3 名学生替换2024上期的 40 名学生");
+    QTest::newRow("40 students, no") << 40 << Prompter::Answer::No << replace << 40;
+    QTest::newRow("40 students, yes") << 40 << Prompter::Answer::Yes << replace << 3;
+    // Nothing is lost, so nothing is asked.
+    QTest::newRow("no students") << 0 << Prompter::Answer::No << QString() << 3;
+}
+
+void TestRosterPage::importAsksBeforeReplacing() {
+    QFETCH(int, students);
+    QFETCH(Prompter::Answer, answer);
+    QFETCH(QString, question);
+    QFETCH(int, stored);
+    Fixture f(students);
+    const QString file = f.tmp.file(QStringLiteral("desktop/三人.xlsx"));
+    QVERIFY(sheets::write(file, sheets::roster(3, 101)));
+    QSignalSpy changed(f.page.get(), &ClassPage::rosterChanged);
+    f.prompter.openFiles.enqueue(file);
+    f.prompter.answers.enqueue(answer);
+    f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+    f.settle();
+    QCOMPARE(f.records().size(), stored);
+    QCOMPARE(f.list()->topLevelItemCount(), stored);
+    QCOMPARE(changed.size(), stored == students ? 0 : 1);
+    if (question.isEmpty()) {
+        QVERIFY(f.prompter.messages.isEmpty());
+        return;
+    }
+    QCOMPARE(f.prompter.messages.size(), 1);
+    const auto& asked = f.prompter.messages.first();
+    QVERIFY2(asked.text.startsWith(question), qPrintable(asked.text));
+    QCOMPARE(asked.title, QStringLiteral("导入花名册"));
+    QCOMPARE(asked.defaultAnswer, std::optional(Prompter::Answer::No));
+}
+
 void TestRosterPage::importRefusesForeignHeader() {
     Fixture f(40);
     QList<QStringList> rows = sheets::roster(3);
@@ -519,7 +617,10 @@ void TestRosterPage::importRefusesForeignHeader() {
     f.prompter.openFiles.enqueue(file);
     f.click(QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
     f.settle();
-    QCOMPARE(f.prompter.lastText(), kWrongWorkbook);
+    // The message says what is wrong with the header, not only that it is.
+    QCOMPARE(
+        f.prompter.lastText(),
+        kWrongWorkbook + QStringLiteral("\nP1单元格多了标题“班级”：模板只有15列，到“备注”为止。"));
     QCOMPARE(f.prompter.lastTitle(), QStringLiteral("信息："));
     QCOMPARE(f.records().size(), 40);
     // The message, then the semester's roster as it was.

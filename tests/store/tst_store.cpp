@@ -129,7 +129,8 @@ private slots:
         QTest::newRow("limit inside a character")
             << u("特长") << u("abc张三丰诸葛") << u("abc张三丰诸");
         QTest::newRow("two-byte field, one byte left") << u("性别") << u("a男") << u("a");
-        QTest::newRow("digits") << u("联系电话1") << u("138001380001234") << u("13800138000");
+        QTest::newRow("digits")
+            << u("联系电话1") << u("0281234567812345678901") << u("02812345678123456789");
         QTest::newRow("1024-byte field")
             << u("备注") << QString(600, QChar(0x4E2D)) << QString(512, QChar(0x4E2D));
     }
