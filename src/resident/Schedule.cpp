@@ -42,6 +42,45 @@ ScheduleTexts readSchedule(const workbook::Grid& sheet) {
     return schedule;
 }
 
+workbook::ReadLimits scheduleLimits() {
+    workbook::ReadLimits limits;
+    limits.lastRow = kScheduleFirstRow + kPeriods - 1;  // 19
+    limits.lastColumn = 10;                             // J
+    limits.spreadMerged = true;
+    return limits;
+}
+
+workbook::ReadLimits timetableLimits() {
+    workbook::ReadLimits limits;
+    limits.lastRow = kTimetableFirstRow + kPeriods;  // 19, the note under the periods
+    limits.lastColumn = 11;                          // K, the after-school columns
+    limits.spreadMerged = true;
+    return limits;
+}
+
+QString periodRowProblem(const workbook::Grid& sheet, int firstRow, const QString& file) {
+    const QStringList& names = periodNames();
+    for (int k = 1; k <= kPeriods; ++k) {
+        const int row = firstRow + k - 1;
+        const QString found = sheet.cell(row, 1).trimmed();
+        if (found == names[k - 1]) continue;
+        // Where the expected period went tells the teacher what happened to the rows.
+        int elsewhere = 0;
+        for (int r = firstRow; r < firstRow + kPeriods + 3 && !elsewhere; ++r)
+            if (r != row && sheet.cell(r, 1).trimmed() == names[k - 1]) elsewhere = r;
+        QString text = QStringLiteral("《%1》第%2行的A列是“%3”，应是“%4”")
+                           .arg(file)
+                           .arg(row)
+                           .arg(found.isEmpty() ? QStringLiteral("（空）") : found, names[k - 1]);
+        if (elsewhere) text += QStringLiteral("（“%1”在第%2行）").arg(names[k - 1]).arg(elsewhere);
+        return text + QStringLiteral(
+                          "：表格中插入或删除过行，各节次会错位，所以没有加载。\n"
+                          "请在表格中把第%1行改回原来的结构（A列依次为早读到晚四）后再加载。")
+                          .arg(row);
+    }
+    return {};
+}
+
 LessonTexts readLessons(const workbook::Grid& sheet) {
     LessonTexts lessons;
     for (int k = 1; k <= kPeriods; ++k)

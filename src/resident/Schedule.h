@@ -7,7 +7,8 @@
 
 namespace workbook {
 struct Grid;
-}
+struct ReadLimits;
+}  // namespace workbook
 
 // The rules of the timetable page: the seventeen daily periods, the schedule and timetable
 // workbook layouts, the summer and winter times, which period is running or next, and how the grid
@@ -38,6 +39,18 @@ using PeriodBounds = std::array<Bounds, kPeriods>;
 ScheduleTexts readSchedule(const workbook::Grid& sheet);
 // Timetable workbook: period k in row k + 1; Monday to Sunday in B..H.
 LessonTexts readLessons(const workbook::Grid& sheet);
+
+// What is read of each workbook: the rows and columns of its template's shape, nothing below or
+// to the right (however much a hostile or careless file holds there), with merged cells giving
+// their value to every cell they cover (a double lesson, 英语早读 over the whole week).
+workbook::ReadLimits scheduleLimits();
+workbook::ReadLimits timetableLimits();
+inline constexpr int kScheduleFirstRow = 3;   // period 1 of the schedule workbook
+inline constexpr int kTimetableFirstRow = 2;  // period 1 of a timetable workbook
+// Column A must name the periods in the template's order from `firstRow` on: a row inserted or
+// removed would shift every later period. Empty when it does; otherwise the message naming the
+// first row that is out of place (`file` is the workbook's name as shown to the user).
+QString periodRowProblem(const workbook::Grid& sheet, int firstRow, const QString& file);
 
 enum class Season { Summer, Winter };
 inline const QString kSummer = QStringLiteral("夏季");

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -139,11 +140,27 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     controls->addWidget(m_winter);
     controls->addWidget(m_editTimes);
 
+    // What the page is waiting for, or what to do first. The window has no room below the grid,
+    // so the note lies over the middle of the grid, where the lessons it speaks of would be; it is
+    // hidden while there is nothing to say.
+    m_note = new QLabel(this);
+    m_note->setObjectName(QStringLiteral("常驻窗口_课表_标签_提示"));
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->setFrameShape(QFrame::StyledPanel);
+    m_note->setAutoFillBackground(true);
+    m_note->setMargin(8);
+    m_note->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_note->hide();
+    auto* gridArea = new QGridLayout;
+    gridArea->setContentsMargins(0, 0, 0, 0);
+    gridArea->addWidget(m_grid, 0, 0, Qt::AlignHCenter);
+    gridArea->addWidget(m_note, 0, 0, Qt::AlignCenter);
+
     auto* layout = new QVBoxLayout(this);
     // The grid is 580 pixels wide and the page little more: no room for side margins.
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(4);
-    layout->addWidget(m_grid, 0, Qt::AlignHCenter);
+    layout->addLayout(gridArea);
     layout->addLayout(controls);
     layout->addStretch(1);
 
@@ -195,9 +212,10 @@ void TimetablePage::startUp() {
     m_schedule = {};
     m_bounds = {};
     const QString season = profile::read(configFile(), kSection, kSeasonKey);
-    read_schedule();
-    compute_bounds(seasonFromSetting(season));
     apply_season(seasonFromSetting(season));
+    // Through the workbook queue, like the timetable below: the window shows at once, and the
+    // times follow as soon as the schedule is read.
+    read_schedule();
     refresh_timetable_list();
     selectStartupTimetable();
     // Through the workbook queue like every other reload: a huge or hostile workbook named as the
@@ -247,10 +265,6 @@ void TimetablePage::build_grid() {
 
 // ---- workbooks ----
 
-workbook::ReadResult TimetablePage::readWorkbook(const QString& path) const {
-    return workbook::readFirstSheet(path);
-}
-
 void TimetablePage::reportUnreadable(const QString& path, const workbook::ReadResult& result) {
     QString text = result.error;
     const QString shown = QDir::toNativeSeparators(path);
@@ -265,13 +279,36 @@ void TimetablePage::read_schedule() {
         m_schedule = {};
         return;
     }
-    // A schedule workbook that went missing comes back as the empty template, as the first run
-    // left it; only a damaged one is worth a message.
-    if (!QFileInfo::exists(path)) workbook::writeEmbedded(workbook::Embedded::Schedule, path);
-    const workbook::ReadResult result = readWorkbook(path);
-    if (!result.ok()) reportUnreadable(path, result);
-    // An unreadable workbook gives an empty grid, so every time counts as empty.
-    m_schedule = readSchedule(result.grid);
+    m_ctx.workbooks.submit<workbook::ReadResult>(
+        this,
+        [path] {
+            // A schedule workbook that went missing comes back as the empty template, as the
+            // first run left it; only a damaged one is worth a message.
+            if (!QFileInfo::exists(path))
+                workbook::writeEmbedded(workbook::Embedded::Schedule, path);
+            return workbook::readFirstSheet(path, scheduleLimits());
+        },
+        [this, path](workbook::ReadResult result) {
+            // Back on the GUI thread: the grid and the texts change between two ticks, never
+            // during one.
+            if (!result.ok()) {
+                reportUnreadable(path, result);
+            } else if (const QString problem = periodRowProblem(result.grid, kScheduleFirstRow,
+                                                                QFileInfo(path).fileName());
+                       !problem.isEmpty()) {
+                // Times shifted by a row would mark the wrong period: the old ones stay.
+                m_ctx.prompter.message(problem);
+                emit scheduleTimesRefreshed();
+                return;
+            }
+            // An unreadable workbook gives an empty grid, so every time counts as empty.
+            m_schedule = readSchedule(result.grid);
+            showScheduleTimes(appliedSeason());
+            // The highlight follows the new times at once, not only after a season button.
+            compute_bounds(appliedSeason());
+            track_period();
+            emit scheduleTimesRefreshed();
+        });
 }
 
 void TimetablePage::compute_bounds(Season season) {
@@ -297,10 +334,29 @@ void TimetablePage::refresh_timetable_list() {
         fs::listFiles(timetableFolder(), QStringLiteral("*.xlsx"), false, false);
     m_names->addItems(timetableNames(files));
     m_names->setCurrentIndex(-1);
+    showNote();
+}
+
+void TimetablePage::showNote() {
+    if (!m_waitingFor.isEmpty())
+        m_note->setText(QStringLiteral("正在等待关闭《%1》").arg(m_waitingFor));
+    else if (m_names->count() == 0 && !timetableFolder().isEmpty())
+        m_note->setText(QStringLiteral("点击 新增 建立课表"));
+    else
+        m_note->clear();
+    m_note->setVisible(!m_note->text().isEmpty());
 }
 
 void TimetablePage::showLessons(const QString& path, const workbook::ReadResult& result) {
-    if (!result.ok()) reportUnreadable(path, result);
+    if (!result.ok()) {
+        reportUnreadable(path, result);
+    } else if (const QString problem =
+                   periodRowProblem(result.grid, kTimetableFirstRow, QFileInfo(path).fileName());
+               !problem.isEmpty()) {
+        // Lessons shifted by a row would put every later lesson in the wrong period.
+        m_ctx.prompter.message(problem);
+        return;
+    }
     m_lessons = readLessons(result.grid);
     for (int k = 1; k <= kPeriods; ++k)
         for (int d = 0; d < kWeekdays; ++d) m_grid->item(k, 2 + d)->setText(m_lessons[k - 1][d]);
@@ -311,7 +367,7 @@ void TimetablePage::load_timetable() {
     if (name.isEmpty() || timetableFolder().isEmpty()) return;
     const QString path = timetablePath(name);
     m_ctx.workbooks.submit<workbook::ReadResult>(
-        this, [path] { return workbook::readFirstSheet(path); },
+        this, [path] { return workbook::readFirstSheet(path, timetableLimits()); },
         [this, path](workbook::ReadResult result) {
             showLessons(path, result);
             emit timetableLoaded();
@@ -319,21 +375,7 @@ void TimetablePage::load_timetable() {
 }
 
 void TimetablePage::refresh_schedule_times() {
-    const QString path = scheduleWorkbookPath();
-    if (path.isEmpty()) return;
-    m_ctx.workbooks.submit<workbook::ReadResult>(
-        this, [path] { return workbook::readFirstSheet(path); },
-        [this, path](workbook::ReadResult result) {
-            // Back on the GUI thread: the grid and the texts change between two ticks, never
-            // during one.
-            if (!result.ok()) reportUnreadable(path, result);
-            m_schedule = readSchedule(result.grid);
-            showScheduleTimes(appliedSeason());
-            // The highlight follows the new times at once, not only after a season button.
-            compute_bounds(appliedSeason());
-            track_period();
-            emit scheduleTimesRefreshed();
-        });
+    read_schedule();
 }
 
 // ---- editing ----
@@ -349,7 +391,19 @@ void TimetablePage::wait_until_unlocked(UnlockWait::PathFn path, std::function<v
     UnlockWait::Options options = m_waitOptions;
     // Nothing was started that could lock the file, so there is nothing to wait for.
     if (!opened) options.graceTests = 0;
-    UnlockWait::start(this, std::move(path), std::move(then), options);
+    // The page says what it waits for, so a teacher who left the workbook open knows why the
+    // timetable has not changed yet.
+    const QString file = QFileInfo(path()).fileName();
+    m_waitingFor = file;
+    showNote();
+    UnlockWait::start(
+        this, std::move(path),
+        [this, file, then = std::move(then)] {
+            if (m_waitingFor == file) m_waitingFor.clear();
+            showNote();
+            if (then) then();
+        },
+        options);
 }
 
 void TimetablePage::edit_timetable() {

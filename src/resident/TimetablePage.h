@@ -10,6 +10,7 @@
 
 struct AppContext;
 class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 namespace workbook {
@@ -63,10 +64,11 @@ signals:
 private:
     QString configFile() const;
     timetable::Season appliedSeason() const;
-    workbook::ReadResult readWorkbook(const QString& path) const;
     void reportUnreadable(const QString& path, const workbook::ReadResult& result);
     void showLessons(const QString& path, const workbook::ReadResult& result);
     void showScheduleTimes(timetable::Season season);
+    // The note under the controls: what the page waits for, or how to make a first timetable.
+    void showNote();
     void selectStartupTimetable();
     bool openForEditing(const QString& path);
     void paintCell(int row, int column, const timetable::CellStyle& style);
@@ -80,6 +82,8 @@ private:
     QPushButton* m_load = nullptr;
     QPushButton* m_edit = nullptr;
     QPushButton* m_new = nullptr;
+    QLabel* m_note = nullptr;
+    QString m_waitingFor;  // the workbook's file name while a wait for its closing runs
 
     timetable::LessonTexts m_lessons;
     timetable::ScheduleTexts m_schedule;

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
@@ -153,6 +154,9 @@ private slots:
     void newTimetableRefusals();
     void newTimetableKeepsTheUntrimmedName();
     void editWaitsForTheLockFileThenReloads();
+    void firstTimetableIsOfferedWhenThereIsNone();
+    void timetableWithARowInsertedLoadsNothing();
+    void scheduleArrivesThroughTheQueueWithinItsShape();
     void editScheduleMovesTimesAndHighlightAtOnce();
     void weekdayFollowsTheDate();
     void withoutWorkFolderNothingIsReadOrWritten();
@@ -473,8 +477,12 @@ void TimetablePageTest::editWaitsForTheLockFileThenReloads() {
     QSignalSpy loaded(page.get(), &TimetablePage::timetableLoaded);
 
     const QString path = env.timetable(QStringLiteral("一班"));
+    auto* note = child<QLabel>(page.get(), "常驻窗口_课表_标签_提示");
+    QCOMPARE(note->text(), QString());
     button(page.get(), "修改课表")->click();
     QCOMPARE(env.shell.opened, QStringList{path});
+    // The page says why the timetable does not change yet.
+    QCOMPARE(note->text(), QStringLiteral("正在等待关闭《一班.xlsx》"));
 
     // The spreadsheet program starts, locks the file, and the user saves new lessons.
     QTest::qWait(50);
@@ -493,9 +501,76 @@ void TimetablePageTest::editWaitsForTheLockFileThenReloads() {
     QCOMPARE(page->periodState(), (PeriodState{2, true}));
 
     // The program closes the workbook: the page reloads it.
+    QCOMPARE(note->text(), QStringLiteral("正在等待关闭《一班.xlsx》"));
     QVERIFY(QFile::remove(lock));
     QVERIFY(loaded.wait(5000));
     QCOMPARE(lessonsShown(page.get()), lessonsOf(QStringLiteral("丙")));
+    QCOMPARE(note->text(), QString());
+}
+
+void TimetablePageTest::firstTimetableIsOfferedWhenThereIsNone() {
+    Env env;
+    auto page = env.startPage();
+    auto* note = child<QLabel>(page.get(), "常驻窗口_课表_标签_提示");
+    QCOMPARE(names(page.get())->count(), 0);
+    QCOMPARE(note->text(), QStringLiteral("点击 新增 建立课表"));
+    QVERIFY(!note->isHidden());
+    const QString shots = qEnvironmentVariable("ZEVRIN_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        QVERIFY(page->grab().save(shots + QStringLiteral("/timetable-none.png")));
+    }
+
+    env.prompter.inputs.enqueue(QStringLiteral("一班"));
+    button(page.get(), "新增课表")->click();
+    QCOMPARE(note->text(), QStringLiteral("正在等待关闭《一班.xlsx》"));
+    QTRY_COMPARE(names(page.get())->count(), 1);
+    QCOMPARE(note->text(), QString());
+    QVERIFY(note->isHidden());
+}
+
+void TimetablePageTest::timetableWithARowInsertedLoadsNothing() {
+    Env env;
+    env.fill();
+    env.setSetting(QStringLiteral("启动课表"), QStringLiteral("一班"));
+    // 二班 got an empty row after 第三节 (row 5): every later period moved down a row.
+    QList<fixtures::Cell> cells = fixtures::timetableCells(QStringLiteral("乙"));
+    for (fixtures::Cell& cell : cells)
+        if (cell.row >= 6) ++cell.row;
+    QVERIFY(fixtures::writeWorkbook(env.timetable(QStringLiteral("二班")), cells));
+    auto page = env.startPage();
+    QCOMPARE(lessonsShown(page.get()), lessonsOf(QStringLiteral("甲")));
+
+    QSignalSpy loaded(page.get(), &TimetablePage::timetableLoaded);
+    names(page.get())->setCurrentIndex(names(page.get())->findText(QStringLiteral("二班")));
+    button(page.get(), "加载")->click();
+    QVERIFY(loaded.wait(5000));
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QVERIFY2(env.prompter.lastText().startsWith(
+                 QStringLiteral("《二班.xlsx》第6行的A列是“（空）”，应是“第四节”")),
+             qPrintable(env.prompter.lastText()));
+    // Nothing of the shifted timetable is shown: the grid keeps what it had.
+    QCOMPARE(lessonsShown(page.get()), lessonsOf(QStringLiteral("甲")));
+}
+
+void TimetablePageTest::scheduleArrivesThroughTheQueueWithinItsShape() {
+    Env env;
+    // A value far to the right on each of 600 rows: read whole, the sheet would need ten million
+    // cell slots and be refused. The schedule's own columns end at J.
+    QList<fixtures::Cell> cells = fixtures::scheduleCells();
+    for (int row = 1; row <= 600; ++row) cells << fixtures::Cell{row, workbook::kMaxColumns, 1};
+    QVERIFY(fixtures::writeWorkbook(env.schedule(), cells));
+    TimetablePage page(env.ctx);
+    page.startUp();
+    // The page is made without waiting for the workbook; its times follow.
+    QCOMPARE(text(&page, 1, 1), QString());
+    env.queue.waitForIdle();
+    QTRY_COMPARE(text(&page, 1, 1), QStringLiteral("7:00-7:40"));
+    QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
+    env.clock.set(friday(7, 20));
+    page.tick();
+    QCOMPARE(page.periodState(), (PeriodState{1, false}));
 }
 
 void TimetablePageTest::editScheduleMovesTimesAndHighlightAtOnce() {

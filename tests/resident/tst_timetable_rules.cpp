@@ -41,6 +41,10 @@ private slots:
     void seasonSetting_data();
     void seasonSetting();
     void workbookLayouts();
+    void periodRowsOutOfPlace_data();
+    void periodRowsOutOfPlace();
+    void mergedLessonsFillEveryCellTheyCover_data();
+    void mergedLessonsFillEveryCellTheyCover();
 
     void cellStyles_data();
     void cellStyles();
@@ -202,17 +206,82 @@ void TimetableRulesTest::workbookLayouts() {
     QVERIFY(fixtures::writeWorkbook(schedulePath, fixtures::scheduleCells()));
     QVERIFY(fixtures::writeWorkbook(timetablePath, fixtures::timetableCells(QStringLiteral("甲"))));
 
-    const workbook::ReadResult schedule = workbook::readFirstSheet(schedulePath);
+    const workbook::ReadResult schedule = workbook::readFirstSheet(schedulePath, scheduleLimits());
     QVERIFY2(schedule.ok(), qPrintable(schedule.error));
+    QCOMPARE(periodRowProblem(schedule.grid, kScheduleFirstRow, QStringLiteral("作息时间.xlsx")),
+             QString());
     const ScheduleTexts texts = readSchedule(schedule.grid);
     QCOMPARE(texts, fixtures::scheduleTexts());
 
-    const workbook::ReadResult book = workbook::readFirstSheet(timetablePath);
+    const workbook::ReadResult book = workbook::readFirstSheet(timetablePath, timetableLimits());
     QVERIFY2(book.ok(), qPrintable(book.error));
+    QCOMPARE(periodRowProblem(book.grid, kTimetableFirstRow, QStringLiteral("一班.xlsx")),
+             QString());
     const LessonTexts lessons = readLessons(book.grid);
     for (int k = 1; k <= kPeriods; ++k)
         for (int d = 0; d < kWeekdays; ++d)
             QCOMPARE(lessons[k - 1][d], fixtures::lesson(QStringLiteral("甲"), k, d));
+}
+
+void TimetableRulesTest::periodRowsOutOfPlace_data() {
+    QTest::addColumn<QStringList>("columnA");  // from the timetable's row 2 down
+    QTest::addColumn<QString>("problem");      // the start of the message; empty when in place
+    const QStringList names = periodNames();
+    QTest::newRow("as the template") << names << "";
+    QStringList blanks = names;
+    blanks[0] = QStringLiteral(" 早读\u3000");
+    QTest::newRow("blanks around a name") << blanks << "";
+    QStringList inserted = names;
+    inserted.insert(4, QString());  // an empty row after 第三节 (row 5)
+    QTest::newRow("row inserted after 第三节")
+        << inserted << "《一班.xlsx》第6行的A列是“（空）”，应是“第四节”（“第四节”在第7行）";
+    QStringList removed = names;
+    removed.removeAt(5);  // 午休 deleted: 午读课 moves up to row 7
+    QTest::newRow("row of 午休 removed")
+        << removed << "《一班.xlsx》第7行的A列是“午读课”，应是“午休”";
+    QStringList renamed = names;
+    renamed[16] = QStringLiteral("晚自习");
+    QTest::newRow("晚四 renamed") << renamed << "《一班.xlsx》第18行的A列是“晚自习”，应是“晚四”";
+    QTest::newRow("no names at all")
+        << QStringList{} << "《一班.xlsx》第2行的A列是“（空）”，应是“早读”";
+}
+
+void TimetableRulesTest::periodRowsOutOfPlace() {
+    QFETCH(QStringList, columnA);
+    QFETCH(QString, problem);
+    workbook::Grid sheet;
+    sheet.rows << QStringList{QStringLiteral("节次"), QStringLiteral("星期一")};
+    for (const QString& name : columnA) sheet.rows << QStringList{name, QStringLiteral("语文")};
+    sheet.rowCount = int(sheet.rows.size());
+    sheet.columnCount = 2;
+    const QString got = periodRowProblem(sheet, kTimetableFirstRow, QStringLiteral("一班.xlsx"));
+    if (problem.isEmpty()) {
+        QCOMPARE(got, QString());
+        return;
+    }
+    QVERIFY2(got.startsWith(problem), qPrintable(got));
+}
+
+void TimetableRulesTest::mergedLessonsFillEveryCellTheyCover_data() {
+    QTest::addColumn<QString>("file");
+    // Saved by LibreOffice Calc: 英语早读 merged over Monday to Friday, a double 数学 on Monday.
+    QTest::newRow("Calc .xlsx") << "lo-timetable-merged.xlsx";
+    QTest::newRow("Calc .xls") << "lo-timetable-merged.xls";
+}
+
+void TimetableRulesTest::mergedLessonsFillEveryCellTheyCover() {
+    QFETCH(QString, file);
+    const workbook::ReadResult book =
+        workbook::readFirstSheet(QStringLiteral(WORKBOOK_DATA_DIR "/") + file, timetableLimits());
+    QVERIFY2(book.ok(), qPrintable(book.error));
+    QCOMPARE(periodRowProblem(book.grid, kTimetableFirstRow, file), QString());
+    const LessonTexts lessons = readLessons(book.grid);
+    for (int d = 0; d < 5; ++d) QCOMPARE(lessons[0][d], QStringLiteral("英语早读"));
+    QCOMPARE(lessons[0][5], QStringLiteral("六1"));
+    QCOMPARE(lessons[1][0], QStringLiteral("数学"));
+    QCOMPARE(lessons[2][0], QStringLiteral("数学"));
+    QCOMPARE(lessons[1][1], QStringLiteral("语文"));
+    QCOMPARE(lessons[3][0], QStringLiteral("一4"));
 }
 
 void TimetableRulesTest::cellStyles_data() {
