@@ -794,7 +794,11 @@ void MainWindowTest::residentWindowOutlivesAnOpenBox() {
     });
     // A program's own event loop, as under main(): the box's loop runs inside it.
     connect(page, &QObject::destroyed, qApp, [] { QCoreApplication::exit(0); });
-    QTimer::singleShot(10000, qApp, [] { QCoreApplication::exit(1); });
+    // Scoped to this run: a guard left armed would end the next data row's loop.
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
     QCOMPARE(QCoreApplication::exec(), 0);
     QVERIFY(boxReturned);
     QVERIFY(pageAliveAfterBox);
