@@ -168,23 +168,13 @@ build_benchmark() {
 
 build_qt() {
   fetch qt6-base
-  # 6.4.2's Gui DLL built by mingw-w64 does not export the DirectWrite font engine's createHFONT,
-  # which the Windows print engine calls; without it Qt6PrintSupport.dll does not link. Such text
-  # is printed through the engine's general path instead (as outlines), so leave that branch out.
-  sed -i 's/^#if QT_CONFIG(directwrite)$/#if QT_CONFIG(directwrite) \&\& !defined(Q_CC_MINGW)/' \
-    "$src/qt6-base/src/printsupport/platform/windows/qprintengine_win.cpp"
-  # An interrupted build goes on where it stopped.
+  # An interrupted build goes on where it stopped (configured again, so changed options apply).
   local b=$src/qtbase-build
-  if [ -f "$b/build.ninja" ]; then
-    cmake --build "$b" -j"$jobs" >>"$top/qt-build.log" 2>&1 || { tail -60 "$top/qt-build.log"; return 1; }
-    cmake --install "$b" >/dev/null
-    rm -rf "$b"
-    return
-  fi
-  rm -rf "$b"
+  [ -f "$b/build.ninja" ] || rm -rf "$b"
   # Debian's repack leaves out src/3rdparty/wintab, so no tablet events; the 6.4 windows plugin
-  # needs OpenGL, which is loaded at run time (dynamic). Everything else the program does not use
-  # stays out so that a cold build stays short.
+  # needs OpenGL, which is loaded at run time (dynamic). Direct2D stays on: without it the Gui DLL
+  # leaves out the DirectWrite font database that the windows plugin and the print engine use.
+  # Everything else the program does not use stays out so that a cold build stays short.
   cmake -S "$src/qt6-base" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
@@ -198,9 +188,9 @@ build_qt() {
     -DFEATURE_androiddeployqt=OFF -DFEATURE_designer=OFF -DFEATURE_printpreviewwidget=ON \
     -DFEATURE_printdialog=ON -DFEATURE_printsupport=ON -DFEATURE_concurrent=ON \
     -DFEATURE_testlib=ON -DFEATURE_network=ON -DFEATURE_widgets=ON \
-    -DFEATURE_direct2d=OFF -DFEATURE_sspi=OFF >"$top/qt-configure.log" 2>&1 \
+    -DFEATURE_sspi=OFF >"$top/qt-configure.log" 2>&1 \
     || { tail -40 "$top/qt-configure.log"; return 1; }
-  cmake --build "$b" -j"$jobs" >"$top/qt-build.log" 2>&1 || { tail -60 "$top/qt-build.log"; return 1; }
+  cmake --build "$b" -j"$jobs" >>"$top/qt-build.log" 2>&1 || { tail -60 "$top/qt-build.log"; return 1; }
   cmake --install "$b" >/dev/null
   rm -rf "$b"
 }
