@@ -4,6 +4,8 @@
 //   none of them due: what the resident window costs every second while nothing happens.
 //   overtime_list_fill_10k_ms: the overtime list's full view of 10,000 entries, read from the
 //   table, filled, laid out and painted.
+//   memo_list_fill_10k_ms: the memo list refilled with 10,000 memos of the coming days, read from
+//   the table, filled, laid out and painted.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <optional>
 
 #include "BenchSeams.h"
@@ -59,7 +60,7 @@ void memo_tick_1k_us(benchmark::State& state) {
     }
     MemoPage page(ctx);
     page.startUp();
-    if (page.findChild<QTreeWidget*>()->topLevelItemCount() != 1000) {
+    if (page.findChild<QTreeView*>()->model()->rowCount() != 1000) {
         state.SkipWithError("memos not listed");
         return;
     }
@@ -99,6 +100,36 @@ void overtime_list_fill_10k_ms(benchmark::State& state) {
     if (list->model()->rowCount() != 10000) state.SkipWithError("entries not listed");
 }
 BENCHMARK(overtime_list_fill_10k_ms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void memo_list_fill_10k_ms(benchmark::State& state) {
+    Services s;
+    const QString table = s.ws.memoTable();
+    QDir().mkpath(QFileInfo(table).path());
+    Table::create(table, schemas::memo());
+    QList<Record> memos;
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < 10000; ++i)
+        memos << memo::make(QStringLiteral("班主任会%1").arg(i), today.addDays(1 + i % 365),
+                            QString::number(7 + i % 12), QString::number(i % 60),
+                            QStringLiteral("带上本周的考勤表和成绩单，第%1周").arg(i % 20 + 1));
+    if (!Table::open(table)->appendMany(memos)) {
+        state.SkipWithError("memos not stored");
+        return;
+    }
+    MemoPage page(s.ctx);
+    page.resize(592, 480);
+    page.show();
+    page.startUp();
+    auto* list = page.findChild<QTreeView*>();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        page.refresh_memo_list();
+        QCoreApplication::processEvents();  // the view lays its rows out
+        list->viewport()->repaint();        // and paints what is visible
+    }
+    if (list->model()->rowCount() != 10000) state.SkipWithError("memos not listed");
+}
+BENCHMARK(memo_list_fill_10k_ms)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -15,6 +16,7 @@
 #include "classes/LeaveRules.h"
 #include "classes/LeaveTable.h"
 #include "frame/AppContext.h"
+#include "frame/ColumnFit.h"
 #include "frame/ListExport.h"
 #include "frame/MainState.h"
 #include "frame/ReportList.h"
@@ -43,9 +45,7 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
     m_list->setModel(m_model);
     m_list->setObjectName(QStringLiteral("班级管理_请假管理_超级列表框"));
     setUpReportList(m_list);
-    m_list->header()->setStretchLastSection(false);
-    for (int c = 0; c < leave::listWidths().size(); ++c)
-        m_list->setColumnWidth(c, leave::listWidths().at(c));
+    new ColumnFit(m_list, leave::listWidths());
 
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("班级管理_请假管理"));
@@ -91,15 +91,49 @@ void LeaveList::pageSelected() {
 void LeaveList::showList() {
     const auto records = leave::load(tablePath());
     m_model->setRecords(records.value_or(QList<Record>{}));
-    if (!records)
-        m_ctx.prompter.message(Table::unreadableMessage(tablePath()), QStringLiteral("提示"),
-                               Prompter::Buttons::Ok, Prompter::Icon::Warning);
+    if (!records) reportUnreadable();
+    // Leave just entered on the resident window: the teacher sees the new rows at once.
+    MainState::EnteredLeave& entered = m_state.enteredLeave;
+    if (entered.count > 0 && entered.table == tablePath()) {
+        revealRows(entered.first - 1, entered.count);
+        entered = {};
+    }
+}
+
+void LeaveList::reportUnreadable() {
+    m_ctx.prompter.message(Table::unreadableMessage(tablePath()), leave::kTitle,
+                           Prompter::Buttons::Ok, Prompter::Icon::Warning);
+}
+
+void LeaveList::revealRows(int first, int count) {
+    const int last = std::min(first + count, m_model->rowCount()) - 1;
+    if (first < 0 || last < first) return;
+    const QModelIndex top = m_model->index(first, 0);
+    const QModelIndex bottom = m_model->index(last, m_model->columnCount() - 1);
+    m_list->selectionModel()->setCurrentIndex(top, QItemSelectionModel::NoUpdate);
+    m_list->selectionModel()->select(QItemSelection(top, bottom),
+                                     QItemSelectionModel::ClearAndSelect);
+    // The main window is only now coming forward: scrolled once the list has its real height.
+    auto scroll = [this, first, last] {
+        if (last >= m_model->rowCount()) return;
+        m_list->scrollTo(m_model->index(last, 0));
+        m_list->scrollTo(m_model->index(first, 0));
+    };
+    scroll();
+    QTimer::singleShot(0, this, scroll);
 }
 
 int LeaveList::selectedRow() const {
     const QModelIndexList rows = m_list->selectionModel()->selectedRows();
-    if (rows.isEmpty() || rows.first().data().toString().isEmpty()) return -1;
-    return rows.first().row();
+    if (rows.isEmpty()) return -1;
+    // With several rows selected (new leave), the one the teacher clicked last.
+    const QModelIndex current = m_list->currentIndex();
+    const QModelIndex row =
+        current.isValid() && m_list->selectionModel()->isRowSelected(current.row())
+            ? current.siblingAtColumn(0)
+            : rows.first();
+    if (row.data().toString().isEmpty()) return -1;
+    return row.row();
 }
 
 void LeaveList::selectRow(int row) {
@@ -123,6 +157,8 @@ void LeaveList::returnFromLeave() {
         const auto outcome = leave::returnFromLeave(tablePath(), row, m_ctx.clock.now());
         if (outcome == leave::ReturnOutcome::AlreadyReturned)
             m_ctx.prompter.message(leave::kAlreadyReturned, leave::kTitle);
+        else if (outcome == leave::ReturnOutcome::Unreadable)
+            reportUnreadable();
         else if (outcome == leave::ReturnOutcome::Failed)
             m_ctx.prompter.message(
                 QStringLiteral("没有销假：%1学期的请假表无法写入。").arg(m_state.rosterSemester),
@@ -140,7 +176,24 @@ void LeaveList::deleteLeave() {
         m_ctx.prompter.message(leave::kNoRow);
         return;
     }
-    leave::remove(tablePath(), row);
+    const auto records = leave::load(tablePath());
+    if (!records) {
+        reportUnreadable();
+        return;
+    }
+    if (row >= records->size()) return;
+    const Record& doomed = records->at(row);
+    const QString question =
+        QStringLiteral("确定要删除%1的请假记录（%2至%3，%4）吗？删除后无法恢复！")
+            .arg(doomed.value(leave::Student).toString(), leave::cellText(row + 1, doomed, 4),
+                 leave::cellText(row + 1, doomed, 5), leave::cellText(row + 1, doomed, 6));
+    if (m_ctx.prompter.ask(question, leave::kTitle, Prompter::Buttons::OkCancel,
+                           Prompter::Answer::Cancel) != Prompter::Answer::Ok)
+        return;
+    if (!leave::remove(tablePath(), row))
+        m_ctx.prompter.message(
+            QStringLiteral("没有删除：%1学期的请假表无法写入。").arg(m_state.rosterSemester),
+            leave::kTitle);
     showList();
 }
 

@@ -37,6 +37,10 @@ private:
     QString tablePath() const;
     int selectedRow() const;
     void selectRow(int row);
+    // Selects rows first .. first + count - 1 (0-based) and scrolls them into view once the list
+    // is laid out.
+    void revealRows(int first, int count);
+    void reportUnreadable();
 
     AppContext& m_ctx;
     MainState& m_state;

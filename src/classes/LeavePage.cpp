@@ -22,6 +22,7 @@
 #include "frame/AppContext.h"
 #include "frame/MainState.h"
 #include "frame/PlainHeader.h"
+#include "frame/TodayDateBoxes.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
@@ -137,6 +138,10 @@ LeavePage::LeavePage(AppContext& ctx, MainState& state, QWidget* parent)
     addPeriodRow(1, QStringLiteral("至"), m_endDate, m_endHour, m_endMinute);
     periodGrid->setColumnStretch(1, 1);
 
+    m_today = new TodayDateBoxes(m_ctx.clock, this);
+    m_today->add(m_startDate);
+    m_today->add(m_endDate);
+
     m_remarks = new QLineEdit(this);
     m_remarks->setObjectName(QStringLiteral("常驻窗口_请假_编辑框_备注"));
 
@@ -170,8 +175,11 @@ void LeavePage::startUp() {
     m_reason->setCurrentIndex(2);
 }
 
-void LeavePage::prepareWindowAndWorkbook(AppContext& ctx, const MainState& state,
-                                         QWidget* window) {
+void LeavePage::pageShown() {
+    m_today->follow();
+}
+
+void LeavePage::prepareWindowAndWorkbook(AppContext& ctx, const MainState& state, QWidget* window) {
     // The teacher is about to pick students here: keep the window above the main window.
     windowlayer::setAlwaysOnTop(window, true);
 
@@ -194,13 +202,19 @@ void LeavePage::refresh() {
         if (!name.isEmpty()) items << new QTreeWidgetItem(QStringList{name});
     m_students->addTopLevelItems(items);
 
+    // The time of now, except in the boxes the teacher has typed into (a roster change while the
+    // entry is half done must not undo it).
     const QTime now = m_ctx.clock.now().time();
     const QString hour = QString::number(now.hour());
     const QString minute = QString::number(now.minute());
-    m_startHour->setText(hour);
-    m_endHour->setText(hour);
-    m_startMinute->setText(minute);
-    m_endMinute->setText(minute);
+    const QList<QLineEdit*> boxes{m_startHour, m_startMinute, m_endHour, m_endMinute};
+    const QStringList times{hour, minute, hour, minute};
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!m_offeredTime.isEmpty() && boxes[i]->text() != m_offeredTime.at(i)) continue;
+        boxes[i]->setText(times.at(i));
+    }
+    m_offeredTime.clear();
+    for (QLineEdit* box : boxes) m_offeredTime << box->text();
     m_office->setChecked(true);
 }
 
@@ -239,6 +253,8 @@ leave::Entry LeavePage::entry() const {
 }
 
 void LeavePage::enterLeave() {
+    // A page left open overnight enters today's date unless the teacher picked another.
+    m_today->follow();
     const leave::Entry e = entry();
     if (const QString refused = leave::check(e); !refused.isEmpty()) {
         m_ctx.prompter.message(refused, leave::kTitle);
@@ -247,12 +263,15 @@ void LeavePage::enterLeave() {
     // The roster box's semester; before the roster page has filled its box, the start-up one.
     const QString semester =
         m_state.rosterSemester.isEmpty() ? m_state.startupSemester : m_state.rosterSemester;
-    if (semester.isEmpty() || !leave::enter(m_ctx.workspace.leaveTable(semester), e)) {
+    const QString table = m_ctx.workspace.leaveTable(semester);
+    int first = 0;
+    if (semester.isEmpty() || !leave::enter(table, e, &first)) {
         // The chosen students stay, so nothing has to be picked again once the table is writable.
         m_ctx.prompter.message(
             QStringLiteral("请假没有记录：%1学期的请假表无法写入。").arg(semester), leave::kTitle);
         return;
     }
+    m_state.enteredLeave = {table, first, int(e.students.size())};
     emit m_state.leaveEntered();
     m_chosen->clear();
 }

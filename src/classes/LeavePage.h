@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QStringList>
+
 #include "frame/ResidentPage.h"
 
 class QCheckBox;
@@ -9,6 +11,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTreeWidget;
+class TodayDateBoxes;
 struct AppContext;
 struct MainState;
 
@@ -26,10 +29,13 @@ public:
 
     // Refresh, then "普通感冒" as the reason.
     void startUp() override;
+    // The date boxes follow the day.
+    void pageShown() override;
 
     // The students offered again from the current roster, the boxes set to the time of now,
     // "办公室电话" ticked and the semester's leave workbook copied from the template when missing.
-    // The chosen students, the dates, the reason and the other boxes stay as they are.
+    // The chosen students, the dates, the reason and the other boxes stay as they are, and so do
+    // hour and minute boxes the teacher has typed into since the page last set them.
     void refresh();
     // What a refresh does outside the page: the window goes above the main window and the leave
     // semester's workbook is copied from the template when it has none.
@@ -62,4 +68,7 @@ private:
     QLineEdit* m_endMinute = nullptr;
     QLineEdit* m_remarks = nullptr;
     QPushButton* m_enter = nullptr;
+    TodayDateBoxes* m_today = nullptr;
+    // What refresh() last put into the start hour, start minute, end hour and end minute boxes.
+    QStringList m_offeredTime;
 };

@@ -52,7 +52,8 @@ QString contactText(const Contacts& c) {
 
 QString check(const Entry& entry) {
     if (entry.students.isEmpty()) return kNoStudents;
-    if (entry.reason.isEmpty()) return kNoReason;
+    // Blanks alone (ASCII or the ideographic space) are no reason either.
+    if (entry.reason.trimmed().isEmpty()) return kNoReason;
     if (!periodAccepted(entry)) return kBadPeriod;
     if (!entry.contacts.any()) return kNoContact;
     // Typed text is never cut: a value longer than its field is named with its limit.

@@ -19,13 +19,16 @@ bool ensureTable(const QString& path);
 // cannot be opened or read.
 std::optional<QList<Record>> load(const QString& path);
 // Appends one record per chosen student, all in one transaction. False when nothing was written.
-bool enter(const QString& path, const Entry& entry);
+// `firstPosition` receives the position of the first new record.
+bool enter(const QString& path, const Entry& entry, int* firstPosition = nullptr);
 
-enum class ReturnOutcome { Returned, AlreadyReturned, NoRecord, Failed };
+// Unreadable: the table is there and its records cannot be read; nothing was written.
+enum class ReturnOutcome { Returned, AlreadyReturned, NoRecord, Failed, Unreadable };
 // 销假 for list row `row` (0-based): 销假时间 becomes the date text of `now` unless the student
 // has come back already.
 ReturnOutcome returnFromLeave(const QString& path, int row, const QDateTime& now);
-// Removes the record of list row `row`; the records behind move up, 序号 values stay.
+// Removes the record of list row `row`; the records behind move up, 序号 values stay. Nothing is
+// removed from a table whose records cannot be read.
 bool remove(const QString& path, int row);
 
 }  // namespace leave

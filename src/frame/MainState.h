@@ -26,6 +26,13 @@ public:
     QString rosterSemester;
     // The label the leave tab's own semester box shows: only the folder of the leave workbook.
     QString leaveSemester;
+    // The records the last leave entry appended: the leave list selects them and scrolls them
+    // into view when it shows that table next.
+    struct EnteredLeave {
+        QString table;
+        int first = 0;  // 1-based position of the first one
+        int count = 0;
+    } enteredLeave;
 
 signals:
     // Students were added, modified, deleted or imported: the leave page offers the names again.

@@ -14,17 +14,19 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 #include <functional>
 #include <utility>
 
 #include "frame/AppContext.h"
+#include "frame/ColumnFit.h"
 #include "frame/ReportList.h"
-#include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
+#include "resident/MemoListModel.h"
+#include "resident/MemoLogWindow.h"
 #include "resident/MemoRules.h"
 #include "store/FieldFit.h"
 #include "workspace/Workspace.h"
@@ -175,13 +177,12 @@ void MemoPage::makeControls() {
     m_modify->setToolTip(QStringLiteral("先单击列表中的备忘，改好后按此保存"));
     m_openLog->setToolTip(QStringLiteral("查看已提醒和已过期的备忘"));
 
-    m_list = new QTreeWidget(this);
+    m_rows = new MemoListModel(this);
+    m_list = new QTreeView(this);
+    m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("常驻窗口_备忘_超级列表框_备忘列表"));
     setUpReportList(m_list);
-    m_list->setHeaderLabels(memo::listTitles());
-    m_list->setColumnWidth(0, 44);
-    m_list->setColumnWidth(1, 110);
-    m_list->setColumnWidth(2, 170);
+    new ColumnFit(m_list, {44, 110, 170, 120});
     // A click anywhere on the list loads (or asks for) a memo, not only a click on a row.
     m_list->viewport()->installEventFilter(this);
 
@@ -265,12 +266,7 @@ void MemoPage::fillList(const QList<Record>& memos) {
         m_listToShow = memos;
         return;
     }
-    m_list->clear();
-    QList<QTreeWidgetItem*> items;
-    items.reserve(memos.size());
-    for (int i = 0; i < memos.size(); ++i)
-        items << new QTreeWidgetItem(memo::listRow(i + 1, memos.at(i)));
-    m_list->addTopLevelItems(items);
+    m_rows->setMemos(memos);
 }
 
 void MemoPage::refresh_memo_list() {
@@ -284,8 +280,8 @@ void MemoPage::refresh_memo_list() {
 }
 
 int MemoPage::selectedRow() const {
-    const auto items = m_list->selectedItems();
-    return items.isEmpty() ? -1 : m_list->indexOfTopLevelItem(items.first());
+    const QModelIndexList rows = m_list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.first().row();
 }
 
 // ---- maintenance and reminders ----
@@ -309,19 +305,9 @@ void MemoPage::memo_maintenance() {
     }
     QList<Record> memos = *read;
 
-    // The memos a reminder has shown and whose line is still to be written: the first equal record
-    // of the table not yet claimed is the one.
-    QSet<int> reminded;
-    QList<int> toLog;
-    for (const Record& shown : std::as_const(m_reminded)) {
-        for (int i = 0; i < memos.size(); ++i) {
-            if (!reminded.contains(i) && memos.at(i) == shown) {
-                reminded.insert(i);
-                toLog << i;
-                break;
-            }
-        }
-    }
+    // Logged in the order they were shown, then the missed ones in table order.
+    QList<int> toLog = remindedRows(memos);
+    const QSet<int> reminded(toLog.cbegin(), toLog.cend());
     const memo::Pass pass = memo::plan(memos, now, reminded);
     toLog += pass.missed;
 
@@ -358,6 +344,7 @@ void MemoPage::memo_maintenance() {
         for (int i : std::as_const(logged)) memos.removeAt(i);
     }
     fillList(memos);
+    if (m_logWindow && !logged.isEmpty()) m_logWindow->reload();
 
     if (logFailed) {
         m_ctx.prompter.message(
@@ -370,22 +357,60 @@ void MemoPage::memo_maintenance() {
     }
 }
 
+QList<int> MemoPage::remindedRows(const QList<Record>& memos) const {
+    // For each memo shown and not yet logged, the first equal record of the table not yet claimed.
+    QList<int> rows;
+    for (const Record& shown : std::as_const(m_reminded)) {
+        for (int i = 0; i < memos.size(); ++i) {
+            if (!rows.contains(i) && memos.at(i) == shown) {
+                rows << i;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+QList<Record> MemoPage::dueInGap(qint64 last, qint64 now) const {
+    const auto table = Table::open(tablePath());
+    const auto read = table ? table->readAll() : std::nullopt;
+    // An unreadable table is reported by the pass that follows, not here every second.
+    if (!read) return {};
+    QList<Record> due;
+    const QList<int> reminded = remindedRows(*read);
+    for (int i : memo::dueBetween(*read, last, now, QSet<int>(reminded.cbegin(), reminded.cend())))
+        due << read->at(i);
+    return due;
+}
+
 void MemoPage::memo_tick() {
     if (m_busy) return;
     const QDateTime now = m_ctx.clock.now();
+    if (!m_passDate.isValid()) {
+        memo_maintenance();
+        return;
+    }
     const qint64 nowStamp = memo::stamp(now);
     const qint64 last = m_lastCheck;
     m_lastCheck = nowStamp;
-    if (m_nextDue >= 0 && m_passDate.isValid()) {
-        const qint64 due = m_passDate.toJulianDay() * 86400 + m_nextDue;
-        if (memo::reminderPointPassed(due, last, nowStamp)) {
-            BusyScope busy(m_busy);
-            const Record shown = m_nextDueMemo;
+    QList<Record> due;
+    if (nowStamp - last > 1) {
+        // The tick came late (a busy machine, a night asleep): every memo whose reminder point lay
+        // in the gap is reminded of now, in the order of their times, instead of the next one
+        // alone with the others logged as missed.
+        due = dueInGap(last, nowStamp);
+    } else if (m_nextDue >= 0) {
+        const qint64 dueAt = m_passDate.toJulianDay() * 86400 + m_nextDue;
+        if (memo::reminderPointPassed(dueAt, last, nowStamp)) due << m_nextDueMemo;
+    }
+    if (!due.isEmpty()) {
+        BusyScope busy(m_busy);
+        for (const Record& shown : std::as_const(due)) {
             m_reminded << shown;
             showReminder(shown);
-            memo_maintenance();
-            return;
         }
+        memo_maintenance();
+        return;
     }
     // A new day brings its memos: they become candidates without waiting for the next command.
     if (now.date() != m_passDate) memo_maintenance();
@@ -405,8 +430,10 @@ void MemoPage::showReminder(const Record& memo) {
 // ---- commands ----
 
 std::optional<Record> MemoPage::editorRecord() {
-    const Record values = memo::make(m_subject->currentText(), m_date->date(), m_hour->text(),
-                                     m_minute->text(), m_content->text());
+    // One line each: the log keeps one memo per line.
+    const Record values =
+        memo::make(memo::oneLine(m_subject->currentText()), m_date->date(), m_hour->text(),
+                   m_minute->text(), memo::oneLine(m_content->text()));
     QString message;
     if (fieldfit::firstOverLimit(schemas::memo(), values, &message) >= 0) {
         m_ctx.prompter.message(message);
@@ -415,9 +442,17 @@ std::optional<Record> MemoPage::editorRecord() {
     return values;
 }
 
+bool MemoPage::timeAccepted() {
+    const QString refused =
+        memo::timeRefusal(m_date->date(), m_hour->text(), m_minute->text(), m_ctx.clock.now());
+    if (refused.isEmpty()) return true;
+    m_ctx.prompter.message(refused);
+    return false;
+}
+
 void MemoPage::add_memo() {
     ensureControls();
-    if (m_subject->currentText().isEmpty()) {
+    if (m_subject->currentText().trimmed().isEmpty()) {
         m_ctx.prompter.message(kNoSubject);
         return;
     }
@@ -425,10 +460,15 @@ void MemoPage::add_memo() {
     if (m_hour->text().isEmpty()) m_hour->setText(QString::number(now.hour()));
     if (m_minute->text().isEmpty()) m_minute->setText(QString::number(now.minute()));
     const std::optional<Record> values = editorRecord();
-    if (!values) return;
+    if (!values || !timeAccepted()) return;
     if (!QFileInfo::exists(tablePath())) Table::create(tablePath(), schemas::memo());
     const auto table = Table::open(tablePath());
-    if (!table || !table->append(*values)) {
+    // A table whose records cannot be read gets nothing written on top of them.
+    if (!table || !table->readable()) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
+    if (!table->append(*values)) {
         m_ctx.prompter.message(QStringLiteral("备忘没有保存：备忘表“%1”无法写入。")
                                    .arg(QDir::toNativeSeparators(tablePath())));
         return;
@@ -463,7 +503,7 @@ void MemoPage::modify_memo() {
         return;
     }
     const std::optional<Record> values = editorRecord();
-    if (!values) return;
+    if (!values || !timeAccepted()) return;
     const auto table = Table::open(tablePath());
     const auto read = table ? table->readAll() : std::nullopt;
     if (!read) {
@@ -502,15 +542,46 @@ void MemoPage::delete_memo() {
         m_ctx.prompter.message(kNothingToDelete);
         return;
     }
-    if (const auto table = Table::open(tablePath())) table->remove(row + 1);
+    const auto table = Table::open(tablePath());
+    const auto read = table ? table->readAll() : std::nullopt;
+    if (!read) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
+    if (row >= read->size()) return;
+    const Record& doomed = read->at(row);
+    const QString question =
+        QStringLiteral("确定要删除备忘“%1”（%2）吗？删除后无法恢复！")
+            .arg(doomed.value(memo::Subject).toString(), memo::timeText(doomed));
+    if (m_ctx.prompter.ask(question, Prompter::kDefaultTitle, Prompter::Buttons::OkCancel,
+                           Prompter::Answer::Cancel) != Prompter::Answer::Ok)
+        return;
+    if (!table->remove(row + 1)) {
+        m_ctx.prompter.message(QStringLiteral("备忘没有删除：备忘表“%1”无法写入。")
+                                   .arg(QDir::toNativeSeparators(tablePath())));
+        return;
+    }
     m_selectedMemo = -1;
     m_modify->setEnabled(false);
     clearEditor();
     memo_maintenance();
 }
 
+MemoLogWindow* MemoPage::logWindow() const {
+    return m_logWindow.data();
+}
+
 void MemoPage::open_expired_log() {
     const QString log = logPath();
     memo::ensureLog(log);
-    shellopen::open(m_ctx, log);
+    // Read by the program itself: the file is GBK with CR LF, which not every viewer reads.
+    if (m_logWindow) {
+        m_logWindow->reload();
+    } else {
+        m_logWindow = new MemoLogWindow(m_ctx, log, this);
+        m_logWindow->placeNear(this);
+    }
+    m_logWindow->show();
+    m_logWindow->raise();
+    m_logWindow->activateWindow();
 }

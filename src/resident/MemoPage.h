@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <optional>
 
 #include "frame/ResidentPage.h"
@@ -12,7 +13,9 @@ class QComboBox;
 class QDateEdit;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
+class QTreeView;
+class MemoListModel;
+class MemoLogWindow;
 
 // The "备忘" page of the resident window: dated memos, a reminder window before each falls due,
 // and the log of expired memos.
@@ -22,7 +25,8 @@ public:
     // The reminders run from the start whether or not anyone looks at the page; its controls can
     // wait until the page is first shown (the list is filled then with what the last pass found).
     enum class Controls { Now, WhenShown };
-    explicit MemoPage(AppContext& ctx, QWidget* parent = nullptr, Controls controls = Controls::Now);
+    explicit MemoPage(AppContext& ctx, QWidget* parent = nullptr,
+                      Controls controls = Controls::Now);
 
     void setVisible(bool visible) override;
 
@@ -43,6 +47,8 @@ public:
 
     QString logPath() const;
     int nextDue() const { return m_nextDue; }
+    // The log window "过期备忘" while it is open.
+    MemoLogWindow* logWindow() const;
 
 signals:
     // A reminder window was opened (tests and the look of the page follow it).
@@ -60,8 +66,15 @@ private:
     void fillList(const QList<Record>& memos);
     int selectedRow() const;
     void showReminder(const Record& memo);
+    // The memos with a reminder point in (last, now], in time order, for a tick that came late.
+    QList<Record> dueInGap(qint64 last, qint64 now) const;
+    // The table's rows that stand for the memos reminded of and not yet logged, in the order they
+    // were shown.
+    QList<int> remindedRows(const QList<Record>& memos) const;
     // The editor's values as a record, or nothing when a value does not fit its field.
     std::optional<Record> editorRecord();
+    // False, after saying why, when the editor's time is not ahead of now or not a time at all.
+    bool timeAccepted();
 
     AppContext& m_ctx;
     QComboBox* m_subject = nullptr;
@@ -73,7 +86,9 @@ private:
     QPushButton* m_modify = nullptr;
     QPushButton* m_delete = nullptr;
     QPushButton* m_openLog = nullptr;
-    QTreeWidget* m_list = nullptr;
+    QTreeView* m_list = nullptr;
+    MemoListModel* m_rows = nullptr;
+    QPointer<MemoLogWindow> m_logWindow;
     std::optional<QList<Record>> m_listToShow;  // filled by a pass before the controls were made
 
     int m_nextDue = -1;       // next_due

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
+#include <utility>
 
 #include "base/DateText.h"
 #include "base/FsHelpers.h"
@@ -40,6 +42,42 @@ Record make(const QString& subject, const QDate& day, const QString& hour, const
     return {subject, QDateTime(day, QTime(0, 0)), hour, minute, content};
 }
 
+QString oneLine(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    bool inBreak = false;
+    for (const QChar c : text) {
+        const bool isBreak = c == u'\r' || c == u'\n' || c == QChar(0x2028) || c == QChar(0x2029) ||
+                             c == QChar(0x85) || c == u'\v' || c == u'\f';
+        if (isBreak) {
+            if (!inBreak) out += u' ';
+        } else {
+            out += c;
+        }
+        inBreak = isBreak;
+    }
+    return out;
+}
+
+QString timeRefusal(const QDate& day, const QString& hour, const QString& minute,
+                    const QDateTime& now) {
+    // Digits only: the boxes hold at most two characters, so a value cannot overflow.
+    auto number = [](const QString& text, int max) {
+        if (text.isEmpty() || text.size() > 2) return -1;
+        int value = 0;
+        for (const QChar c : text) {
+            if (c < u'0' || c > u'9') return -1;
+            value = value * 10 + (c.unicode() - u'0');
+        }
+        return value <= max ? value : -1;
+    };
+    const int h = number(hour, 23);
+    const int m = number(minute, 59);
+    if (h < 0 || m < 0) return kTimeOutOfRange;
+    if (QDateTime(day, QTime(h, m)) <= now) return kTimePassed;
+    return {};
+}
+
 QString timeText(const Record& memo) {
     return dateTimeText(memo.value(Day).toDateTime()) + memo.value(Hour).toString() +
            QStringLiteral("时") + memo.value(Minute).toString() + QStringLiteral("分");
@@ -50,18 +88,14 @@ QStringList listTitles() {
             QStringLiteral("备忘内容")};
 }
 
-QStringList listRow(int number, const Record& memo) {
-    return {QString::number(number), memo.value(Subject).toString(), timeText(memo),
-            memo.value(Content).toString()};
-}
-
 QString logLine(Banner banner, const Record& memo) {
     const QString head = banner == Banner::Reminded
                              ? QStringLiteral("▁▂▃▄▅▆▇█◤㊣正常提醒◥█▇▆▅▄▃▂▁主题：")
                              : QStringLiteral("▁▂▃▄▅▆▇█◤非正常提醒删除◥█▇▆▅▄▃▂▁主题：");
-    return head + memo.value(Subject).toString() + QStringLiteral("   日期时间：") +
-           timeText(memo) + QStringLiteral("   备忘内容：") + memo.value(Content).toString() +
-           QStringLiteral("\r\n");
+    // Memos stored before line breaks were taken out must not split their entry either.
+    return head + oneLine(memo.value(Subject).toString()) + QStringLiteral("   日期时间：") +
+           oneLine(timeText(memo)) + QStringLiteral("   备忘内容：") +
+           oneLine(memo.value(Content).toString()) + QStringLiteral("\r\n");
 }
 
 Pass plan(const QList<Record>& memos, const QDateTime& now, const QSet<int>& reminded) {
@@ -107,6 +141,28 @@ bool reminderPointPassed(qint64 due, qint64 last, qint64 now) {
     return false;
 }
 
+QList<int> dueBetween(const QList<Record>& memos, qint64 last, qint64 now,
+                      const QSet<int>& reminded) {
+    QList<std::pair<qint64, int>> found;
+    for (int i = 0; i < memos.size(); ++i) {
+        if (reminded.contains(i)) continue;
+        const QDateTime day = memos.at(i).value(Day).toDateTime();
+        // Only a day at midnight ever falls due, and only at a time of that day.
+        if (!day.isValid() || day.time() != QTime(0, 0)) continue;
+        const int hour = wholeNumber(memos.at(i).value(Hour).toString());
+        const int minute = wholeNumber(memos.at(i).value(Minute).toString());
+        if (hour < 0 || hour > 23 || minute < 0 || minute > 59) continue;
+        const qint64 due = day.date().toJulianDay() * 86400 + hour * 3600 + minute * 60;
+        if (reminderPointPassed(due, last, now)) found.append({due, i});
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<int> order;
+    order.reserve(found.size());
+    for (const auto& f : std::as_const(found)) order << f.second;
+    return order;
+}
+
 bool ensureLog(const QString& path) {
     if (QFileInfo::exists(path)) return true;
     return fs::writeBytes(path, gbk::encode(QStringLiteral("开始：")), /*ownerOnly=*/true);
@@ -119,6 +175,37 @@ bool appendToLog(const QString& path, const QString& line) {
     if (file.write(bytes) != bytes.size() || !file.flush()) return false;
     file.close();
     return file.error() == QFileDevice::NoError;
+}
+
+QStringList readLog(const QString& path, bool* cut, qint64 maxBytes) {
+    bool wasCut = false;
+    if (cut) *cut = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const qint64 size = file.size();
+    QByteArray bytes;
+    if (size > maxBytes) {
+        file.seek(size - maxBytes);
+        bytes = file.read(maxBytes);
+        // Start at a whole line: the first, partial one may begin inside a character.
+        const qsizetype lineEnd = bytes.indexOf('\n');
+        bytes.remove(0, lineEnd < 0 ? bytes.size() : lineEnd + 1);
+        wasCut = true;
+    } else {
+        bytes = file.readAll();
+    }
+    QStringList lines = gbk::decode(bytes).split(u'\n');
+    QStringList entries;
+    entries.reserve(lines.size());
+    const QString start = QStringLiteral("开始：");
+    for (qsizetype i = lines.size() - 1; i >= 0; --i) {
+        QString line = lines.at(i);
+        if (line.endsWith(u'\r')) line.chop(1);
+        if (i == 0 && !wasCut && line.startsWith(start)) line.remove(0, start.size());
+        if (!line.trimmed().isEmpty()) entries << line;
+    }
+    if (cut) *cut = wasCut;
+    return entries;
 }
 
 }  // namespace memo

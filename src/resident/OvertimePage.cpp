@@ -18,8 +18,10 @@
 #include <optional>
 
 #include "frame/AppContext.h"
+#include "frame/ColumnFit.h"
 #include "frame/ListExport.h"
 #include "frame/ReportList.h"
+#include "frame/TodayDateBoxes.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
@@ -51,6 +53,8 @@ OvertimePage::OvertimePage(AppContext& ctx, QWidget* parent) : ResidentPage(pare
     m_date->setObjectName(QStringLiteral("常驻窗口_加班_日期框_加班日期"));
     m_date->setCalendarPopup(true);
     m_date->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
+    m_today = new TodayDateBoxes(m_ctx.clock, this);
+    m_today->add(m_date);
 
     m_kind = new QComboBox(this);
     m_kind->setObjectName(QStringLiteral("常驻窗口_加班_组合框_加班类型"));
@@ -89,8 +93,7 @@ OvertimePage::OvertimePage(AppContext& ctx, QWidget* parent) : ResidentPage(pare
     m_list->setModel(m_rows);
     m_list->setObjectName(QStringLiteral("常驻窗口_加班_超级列表框_加班列表"));
     setUpReportList(m_list);
-    const int widths[] = {40, 100, 56, 70, 70, 110, 40, 80};
-    for (int c = 0; c < 8; ++c) m_list->setColumnWidth(c, widths[c]);
+    new ColumnFit(m_list, {40, 100, 56, 70, 70, 110, 40, 80});
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_menu = new QMenu(QStringLiteral("加班"), this);
@@ -136,13 +139,25 @@ void OvertimePage::startUp() {
     refresh_overtime_list();
 }
 
-void OvertimePage::refresh_overtime_list() {
+void OvertimePage::pageShown() {
+    m_today->follow();
+}
+
+std::optional<QList<Record>> OvertimePage::readTable() {
     const auto table = Table::open(tablePath());
     auto read = table ? table->readAll() : std::nullopt;
-    if (!read) {
-        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
-        return;
-    }
+    if (!read) m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+    return read;
+}
+
+void OvertimePage::reportUnwritable(const QString& what) {
+    m_ctx.prompter.message(QStringLiteral("加班记录没有%1：加班表“%2”无法写入。")
+                               .arg(what, QDir::toNativeSeparators(tablePath())));
+}
+
+void OvertimePage::refresh_overtime_list() {
+    auto read = readTable();
+    if (!read) return;
     QList<Record> entries = std::move(*read);
     QList<int> all(entries.size());
     std::iota(all.begin(), all.end(), 0);
@@ -166,18 +181,16 @@ void OvertimePage::month_view() {
             QStringLiteral("“%1”不是一个整数，请输入一个月份如：12").arg(*answer));
         return;
     }
-    const auto table = Table::open(tablePath());
-    auto read = table ? table->readAll() : std::nullopt;
-    if (!read) {
-        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
-        return;
-    }
+    auto read = readTable();
+    if (!read) return;
     QList<Record> entries = std::move(*read);
     QList<int> shown = overtime::ofMonth(entries, month);
     m_rows->show(std::move(entries), std::move(shown));
 }
 
 void OvertimePage::add_overtime() {
+    // A page left open overnight enters today's date unless the teacher picked another.
+    m_today->follow();
     std::array<bool, overtime::kPeriodCount> ticked{};
     for (int i = 0; i < overtime::kPeriodCount; ++i) ticked[i] = m_periods[i]->isChecked();
     const Record entry = overtime::make(m_date->date(), m_kind->currentText(), ticked,
@@ -192,9 +205,13 @@ void OvertimePage::add_overtime() {
         Table::create(tablePath(), schemas::overtime());
     }
     const auto table = Table::open(tablePath());
-    if (!table || !table->append(entry)) {
-        m_ctx.prompter.message(QStringLiteral("加班记录没有保存：加班表“%1”无法写入。")
-                                   .arg(QDir::toNativeSeparators(tablePath())));
+    // A table whose records cannot be read gets nothing written on top of them.
+    if (!table || !table->readable()) {
+        m_ctx.prompter.message(Table::unreadableMessage(tablePath()));
+        return;
+    }
+    if (!table->append(entry)) {
+        reportUnwritable(QStringLiteral("保存"));
         return;
     }
     refresh_overtime_list();
@@ -202,7 +219,7 @@ void OvertimePage::add_overtime() {
 }
 
 void OvertimePage::resetEntry() {
-    m_date->setDate(m_ctx.clock.now().date());
+    m_today->setToday(m_date);
     m_kind->setCurrentIndex(0);
     for (QCheckBox* box : m_periods) box->setChecked(false);
     m_remark->clear();
@@ -211,21 +228,43 @@ void OvertimePage::resetEntry() {
 void OvertimePage::delete_overtime() {
     const int position = m_rows->position(selectedRow());
     if (position <= 0) return;
+    const auto read = readTable();
+    if (!read) return;
+    if (position > read->size()) return;
+    const Record& doomed = read->at(position - 1);
+    auto field = [&doomed](int f) { return doomed.value(f).toString(); };
+    const QString question =
+        QStringLiteral("确定要删除%1（%2，%3，%4节）的加班记录吗？删除后无法恢复！")
+            .arg(field(overtime::Day), field(overtime::Weekday), field(overtime::Kind),
+                 field(overtime::Count));
+    if (m_ctx.prompter.ask(question, Prompter::kDefaultTitle, Prompter::Buttons::OkCancel,
+                           Prompter::Answer::Cancel) != Prompter::Answer::Ok)
+        return;
     const auto table = Table::open(tablePath());
     if (!table || !table->remove(position)) {
-        m_ctx.prompter.message(QStringLiteral("加班记录没有删除：加班表“%1”无法写入。")
-                                   .arg(QDir::toNativeSeparators(tablePath())));
+        reportUnwritable(QStringLiteral("删除"));
         return;
     }
     refresh_overtime_list();
 }
 
 void OvertimePage::clear_overtime() {
-    if (!m_ctx.prompter.confirm(QStringLiteral("确定要清空加班记录？清空后无法恢复！"))) return;
+    // Nothing is cleared out of a table that cannot be read: it may still be restored.
+    const auto read = readTable();
+    if (!read) return;
+    if (read->isEmpty()) {
+        m_ctx.prompter.message(QStringLiteral("没有加班记录，不需要清空。"));
+        return;
+    }
+    const QString question =
+        QStringLiteral("确定要清空加班记录？全部%1条加班记录都将删除，清空后无法恢复！")
+            .arg(read->size());
+    if (m_ctx.prompter.ask(question, Prompter::kDefaultTitle, Prompter::Buttons::OkCancel,
+                           Prompter::Answer::Cancel) != Prompter::Answer::Ok)
+        return;
     const auto table = Table::open(tablePath());
     if (!table || !table->clear()) {
-        m_ctx.prompter.message(QStringLiteral("加班记录没有清空：加班表“%1”无法写入。")
-                                   .arg(QDir::toNativeSeparators(tablePath())));
+        reportUnwritable(QStringLiteral("清空"));
         return;
     }
     refresh_overtime_list();

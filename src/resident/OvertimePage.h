@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <array>
+#include <optional>
 
 #include "frame/ResidentPage.h"
 #include "resident/OvertimeRules.h"
@@ -15,6 +16,7 @@ class QMenu;
 class QPushButton;
 class QTreeView;
 class OvertimeListModel;
+class TodayDateBoxes;
 
 // The "加班" page of the resident window: the teacher's extra lessons, listed in full or for one
 // month, deleted one by one or all at once, and exported to a workbook.
@@ -25,6 +27,8 @@ public:
 
     // The window's creation: the first type, then the full list.
     void startUp() override;
+    // The date box follows the day.
+    void pageShown() override;
 
     void refresh_overtime_list();
     void add_overtime();
@@ -42,6 +46,9 @@ private:
     QString tablePath() const;
     int selectedRow() const;
     void resetEntry();
+    // The table's records, or nothing after telling the user that they cannot be read.
+    std::optional<QList<Record>> readTable();
+    void reportUnwritable(const QString& what);
 
     AppContext& m_ctx;
     QDateEdit* m_date = nullptr;
@@ -53,4 +60,5 @@ private:
     QTreeView* m_list = nullptr;
     OvertimeListModel* m_rows = nullptr;
     QMenu* m_menu = nullptr;
+    TodayDateBoxes* m_today = nullptr;
 };

@@ -177,6 +177,11 @@ struct Table::Impl {
     // date; text: UTF-8; byte block: as is. One allocation per record keeps loading and dropping a
     // table of thousands of records cheap; a read decodes only the field it asks for.
     mutable QList<QByteArray> rows;
+    // A local date and time to milliseconds since the epoch and back asks the C library for the
+    // time zone, which reads the zone file's status on every call when TZ is not set. A scan of a
+    // leave table meets the same few days thousands of times, so each conversion is made once.
+    mutable QHash<QByteArray, qint64> msOfStoredDate;
+    mutable QHash<qint64, QDateTime> dateOfMs;
 
     ~Impl() {
         sqlite3_finalize(versionStmt);
@@ -469,11 +474,16 @@ struct Table::Impl {
                     views[f] = QByteArrayView(small[f].data(), 4);
                     break;
                 case FieldType::DateTime: {
-                    const QDateTime dt = parseDate(stored.data(), int(stored.size()));
-                    if (dt.isValid()) {
-                        qToLittleEndian<qint64>(dt.toMSecsSinceEpoch(), small[f].data());
-                        views[f] = QByteArrayView(small[f].data(), 8);
+                    const QByteArray key = QByteArray::fromRawData(stored.data(), stored.size());
+                    auto known = msOfStoredDate.constFind(key);
+                    if (known == msOfStoredDate.cend()) {
+                        const QDateTime dt = parseDate(stored.data(), int(stored.size()));
+                        if (!dt.isValid()) break;
+                        known = msOfStoredDate.insert(QByteArray(stored.data(), stored.size()),
+                                                      dt.toMSecsSinceEpoch());
                     }
+                    qToLittleEndian<qint64>(*known, small[f].data());
+                    views[f] = QByteArrayView(small[f].data(), 8);
                     break;
                 }
                 case FieldType::Text:
@@ -506,10 +516,14 @@ struct Table::Impl {
         switch (schema.at(f).type) {
             case FieldType::Integer:
                 return qFromLittleEndian<qint32>(v.data());
-            case FieldType::DateTime:
-                return v.size() == 8
-                           ? QDateTime::fromMSecsSinceEpoch(qFromLittleEndian<qint64>(v.data()))
-                           : QDateTime();
+            case FieldType::DateTime: {
+                if (v.size() != 8) return QDateTime();
+                const qint64 ms = qFromLittleEndian<qint64>(v.data());
+                auto known = dateOfMs.constFind(ms);
+                if (known == dateOfMs.cend())
+                    known = dateOfMs.insert(ms, QDateTime::fromMSecsSinceEpoch(ms));
+                return *known;
+            }
             case FieldType::Text:
                 return QString::fromUtf8(v);
             case FieldType::Blob:

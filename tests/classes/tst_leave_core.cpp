@@ -4,6 +4,7 @@
 
 #include "classes/LeaveRules.h"
 #include "classes/LeaveTable.h"
+#include "support/DamagedTable.h"
 #include "support/TempWorkspace.h"
 
 using namespace leave;
@@ -47,6 +48,7 @@ private slots:
     void returnTextAndSecondReturn();
     void returnAfterDeletingRowTwoOfFive();
     void missingTableIsMadeFirst();
+    void unreadableTableGetsNothingWritten();
 };
 
 void LeaveCoreTest::checksInOrder_data() {
@@ -70,6 +72,14 @@ void LeaveCoreTest::checksInOrder_data() {
     QTest::newRow("then the period") << all << kBadPeriod;
     all.endHour = ok.endHour;
     QTest::newRow("then the contact ways") << all << kNoContact;
+
+    Entry blanks = ok;
+    blanks.reason = QStringLiteral("   ");
+    QTest::newRow("reason of blanks") << blanks << kNoReason;
+    blanks.reason = QStringLiteral("\u3000\u3000");
+    QTest::newRow("reason of ideographic blanks") << blanks << kNoReason;
+    blanks.reason = QStringLiteral(" 头痛 ");
+    QTest::newRow("reason with blanks around") << blanks << QString();
 
     auto period = [&ok](const char* name, QDate endDate, const char* sh, const char* sm,
                         const char* eh, const char* em, const QString& message) {
@@ -238,6 +248,23 @@ void LeaveCoreTest::missingTableIsMadeFirst() {
     QVERIFY(QFile::remove(path));
     QVERIFY(enter(path, validEntry()));
     QCOMPARE(load(path).value().size(), 2);
+}
+
+void LeaveCoreTest::unreadableTableGetsNothingWritten() {
+    TempWorkspace tw;
+    const QString path = tw.file(QStringLiteral("leave.edb"));
+    QVERIFY(enter(path, validEntry()));
+    QVERIFY(damageRecordHolding(path, QStringLiteral("王小明")));
+    auto bytes = [&path] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    QVERIFY(!load(path));
+    QCOMPARE(returnFromLeave(path, 0, QDateTime(kDay, QTime(9, 0))), ReturnOutcome::Unreadable);
+    QVERIFY(!remove(path, 0));
+    QVERIFY(!enter(path, validEntry()));
+    QCOMPARE(bytes(), before);
 }
 
 QTEST_GUILESS_MAIN(LeaveCoreTest)

@@ -6,11 +6,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QToolTip>
 #include <QTreeView>
 #include <QTreeWidget>
 #include <QtTest>
@@ -27,6 +30,7 @@
 #include "classes/RosterRules.h"
 #include "frame/MainState.h"
 #include "resident/ResidentWindow.h"
+#include "support/DamagedTable.h"
 #include "support/TestContext.h"
 #include "workbook/FileLock.h"
 #include "workbook/Workbook.h"
@@ -199,6 +203,12 @@ private slots:
     void exportWritesTheListAsShown();
     void throughTheWindows();
     void leaveEnteredBeforeTheClassPageWasOpened();
+    void reasonOfBlanksIsRefused();
+    void datesFollowTheDay();
+    void newLeaveIsSelectedAndScrolledIntoView();
+    void columnsFitTheirContent();
+    void deleteAsksFirst();
+    void unreadableTableGetsNothingWritten();
 };
 
 void LeavePagesTest::refreshOffersTheRosterAndPresetsTheBoxes() {
@@ -223,16 +233,20 @@ void LeavePagesTest::refreshOffersTheRosterAndPresetsTheBoxes() {
     f.write("teacher's notes");
     f.close();
 
-    // A refresh keeps the chosen students, the reason and the dates; it resets the time boxes.
+    // A roster change keeps the chosen students, the reason, the dates and the time the teacher
+    // typed; the time boxes not typed into show the time of now.
     p.choose({QStringLiteral("学生7")});
     p.reason()->setEditText(QStringLiteral("牙痛"));
     p.contact("常驻窗口_请假_选择框_办公室电话")->setChecked(false);
     p.box("常驻窗口_请假_编辑框_结束时")->setText(QStringLiteral("18"));
+    p.box("常驻窗口_请假_编辑框_请假分")->setText(QStringLiteral("30"));
     p.clock.set(QDateTime(QDate(2024, 3, 15), QTime(14, 0)));
-    p.leavePage->refresh();
+    emit p.state.rosterChanged();
     QCOMPARE(texts(p.chosen(), 0), QStringList{QStringLiteral("学生7")});
     QCOMPARE(p.reason()->currentText(), QStringLiteral("牙痛"));
-    QCOMPARE(p.box("常驻窗口_请假_编辑框_结束时")->text(), QStringLiteral("14"));
+    QCOMPARE(p.box("常驻窗口_请假_编辑框_结束时")->text(), QStringLiteral("18"));
+    QCOMPARE(p.box("常驻窗口_请假_编辑框_请假分")->text(), QStringLiteral("30"));
+    QCOMPARE(p.box("常驻窗口_请假_编辑框_请假时")->text(), QStringLiteral("14"));
     QCOMPARE(p.box("常驻窗口_请假_编辑框_结束分")->text(), QStringLiteral("0"));
     QVERIFY(p.contact("常驻窗口_请假_选择框_办公室电话")->isChecked());
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -362,8 +376,9 @@ void LeavePagesTest::leaveListColumnsAndMenu() {
     const QList<int> widths{40, 58, 100, 68, 130, 130, 130, 40};
     for (int c = 0; c < 8; ++c) {
         QCOMPARE(list->model()->headerData(c, Qt::Horizontal).toString(), titles.at(c));
-        QCOMPARE(list->columnWidth(c), widths.at(c));
+        QVERIFY(list->columnWidth(c) >= widths.at(c));
     }
+    QCOMPARE(list->columnWidth(0), 40);
     QStringList items;
     for (QAction* a : p.classPage->leaveList()->menu()->actions()) items << a->text();
     QCOMPARE(items, (QStringList{"销假", "导出到桌面", "删除"}));
@@ -513,6 +528,146 @@ void LeavePagesTest::leaveEnteredBeforeTheClassPageWasOpened() {
     auto* classPage = window.findChild<ClassPage*>();
     QVERIFY(classPage && classPage->isVisible());
     QVERIFY(backOnLeaveListOf(window, classPage, QStringLiteral("李四")));
+}
+
+void LeavePagesTest::reasonOfBlanksIsRefused() {
+    Pages p;
+    p.choose({QStringLiteral("张三")});
+    p.reason()->setEditText(QStringLiteral("  \u3000 "));
+    p.box("常驻窗口_请假_编辑框_结束时")->setText(QStringLiteral("10"));
+    p.pressEnter();
+    QCOMPARE(p.prompter.lastText(), leave::kNoReason);
+    QVERIFY(p.leaveRecords().isEmpty());
+    QCOMPARE(p.chosen()->topLevelItemCount(), 1);
+}
+
+void LeavePagesTest::datesFollowTheDay() {
+    Pages p;  // 15 March 2024, 9:05
+    auto* start = p.on<QDateEdit>(p.leavePage, "常驻窗口_请假_日期框_请假起始日期");
+    auto* end = p.on<QDateEdit>(p.leavePage, "常驻窗口_请假_日期框_请假结束日期");
+    // Left open overnight: the next morning offers the new day.
+    p.clock.set(QDateTime(QDate(2024, 3, 16), QTime(0, 0, 1)));
+    p.leavePage->pageShown();
+    QCOMPARE(start->date(), QDate(2024, 3, 16));
+    QCOMPARE(end->date(), QDate(2024, 3, 16));
+    // A day the teacher picked stays; the other box follows.
+    end->setDate(QDate(2024, 3, 20));
+    p.clock.set(QDateTime(QDate(2024, 3, 18), QTime(7, 50)));
+    p.leavePage->pageShown();
+    QCOMPARE(start->date(), QDate(2024, 3, 18));
+    QCOMPARE(end->date(), QDate(2024, 3, 20));
+    // An entry made a day later without the page being shown again still takes the new day.
+    p.clock.set(QDateTime(QDate(2024, 3, 19), QTime(7, 50)));
+    p.enterLeave({QStringLiteral("张三")});
+    QVERIFY2(p.prompter.messages.isEmpty(), qPrintable(p.prompter.lastText()));
+    QCOMPARE(p.leaveRecords().value(0).value(leave::StartDate).toDateTime().date(),
+             QDate(2024, 3, 19));
+    QCOMPARE(p.leaveRecords().value(0).value(leave::EndDate).toDateTime().date(),
+             QDate(2024, 3, 20));
+}
+
+void LeavePagesTest::newLeaveIsSelectedAndScrolledIntoView() {
+    Pages p(numberedNames(60));
+    leave::Entry earlier;
+    earlier.students = numberedNames(60);
+    earlier.reason = QStringLiteral("发烧");
+    earlier.startDate = earlier.endDate = QDate(2024, 3, 1);
+    earlier.startHour = earlier.endHour = QStringLiteral("8");
+    earlier.startMinute = QStringLiteral("0");
+    earlier.endMinute = QStringLiteral("30");
+    earlier.contacts.office = true;
+    QVERIFY(leave::enter(p.workspace.leaveTable(kNow), earlier));
+    p.classPage->resize(700, 400);
+    p.classPage->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.classPage.get()));
+
+    p.enterLeave({QStringLiteral("学生5"), QStringLiteral("学生6")});
+    QVERIFY2(p.prompter.messages.isEmpty(), qPrintable(p.prompter.lastText()));
+    QCoreApplication::processEvents();
+    QTreeView* list = p.leaveList();
+    QCOMPARE(list->model()->rowCount(), 62);
+    QList<int> selected;
+    for (const QModelIndex& i : list->selectionModel()->selectedRows()) selected << i.row();
+    std::sort(selected.begin(), selected.end());
+    QCOMPARE(selected, (QList<int>{60, 61}));
+    const QRect view = list->viewport()->rect();
+    for (int row : {60, 61})
+        QVERIFY2(view.contains(list->visualRect(list->model()->index(row, 1))),
+                 qPrintable(QString::number(row)));
+
+    // 销假 takes the row the teacher clicks among them.
+    list->setCurrentIndex(list->model()->index(61, 0));
+    p.menu(QStringLiteral("销假"));
+    QCOMPARE(p.returned(60), leave::kAway);
+    QVERIFY(p.returned(61) != leave::kAway);
+}
+
+void LeavePagesTest::columnsFitTheirContent() {
+    Pages p;
+    p.contact("常驻窗口_请假_选择框_班主任电话")->setChecked(true);
+    p.contact("常驻窗口_请假_选择框_家长微信")->setChecked(true);
+    p.contact("常驻窗口_请假_选择框_学生电话")->setChecked(true);
+    const QString remarks = QStringLiteral("下午三点由母亲接回，明天复查后再决定是否返校上课");
+    p.box("常驻窗口_请假_编辑框_备注")->setText(remarks);
+    p.enterLeave({QStringLiteral("张三")});
+    p.clock.set(QDateTime(QDate(2024, 12, 28), QTime(23, 59, 58)));
+    p.selectLeaveRow(0);
+    p.menu(QStringLiteral("销假"));
+    QTreeView* list = p.leaveList();
+    const QFontMetrics cells(list->font());
+    const QString contact = texts(list, 3).value(0);
+    QCOMPARE(contact, QStringLiteral("+办公室电话联系+班主任电话联系+家长微信联系+学生的电话联系"));
+    // Wide enough for its text, up to the cap; what is still cut shows whole in a tooltip.
+    QVERIFY(list->columnWidth(3) >= std::min(360, cells.horizontalAdvance(contact)));
+    QVERIFY(list->columnWidth(6) >=
+            cells.horizontalAdvance(QStringLiteral("2024年12月28日23时59分58秒")));
+    QVERIFY(list->header()->stretchLastSection());
+    p.classPage->show();
+    QVERIFY(QTest::qWaitForWindowExposed(p.classPage.get()));
+    const QRect cell = list->visualRect(list->model()->index(0, 3));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), list->viewport()->mapToGlobal(cell.center()));
+    QToolTip::showText(QPoint(), QString());
+    QCoreApplication::sendEvent(list->viewport(), &help);
+    if (cells.horizontalAdvance(contact) > list->columnWidth(3))
+        QCOMPARE(QToolTip::text(), contact);
+    QVERIFY(list->columnWidth(7) >= 40);
+}
+
+void LeavePagesTest::deleteAsksFirst() {
+    Pages p;
+    p.enterLeave({QStringLiteral("张三"), QStringLiteral("李四")});
+    p.selectLeaveRow(1);
+    p.prompter.answers.enqueue(Prompter::Answer::Cancel);
+    p.menu(QStringLiteral("删除"));
+    const TestPrompter::Shown& asked = p.prompter.messages.last();
+    QCOMPARE(asked.text, QStringLiteral("确定要删除李四的请假记录（3月15日9时5分至3月15日10时5分，"
+                                        "请假中...）吗？删除后无法恢复！"));
+    QCOMPARE(asked.buttons, Prompter::Buttons::OkCancel);
+    QCOMPARE(asked.defaultAnswer, std::optional(Prompter::Answer::Cancel));
+    QCOMPARE(p.leaveRecords().size(), 2);
+    p.prompter.answers.enqueue(Prompter::Answer::Ok);
+    p.menu(QStringLiteral("删除"));
+    QCOMPARE(texts(p.leaveList(), 1), QStringList{QStringLiteral("张三")});
+}
+
+void LeavePagesTest::unreadableTableGetsNothingWritten() {
+    Pages p;
+    p.enterLeave({QStringLiteral("张三"), QStringLiteral("李四")});
+    const QString table = p.workspace.leaveTable(kNow);
+    QVERIFY(damageRecordHolding(table, QStringLiteral("李四")));
+    auto bytes = [&table] {
+        QFile f(table);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes();
+    // The list still shows both rows from before the damage (销假 shows the list again).
+    for (const char* item : {"删除", "销假"}) {
+        p.prompter.reset();
+        p.selectLeaveRow(0);
+        p.menu(QString::fromUtf8(item));
+        QCOMPARE(p.prompter.messages.value(0).text, Table::unreadableMessage(table));
+        QCOMPARE(bytes(), before);
+    }
 }
 
 QTEST_MAIN(LeavePagesTest)

@@ -5,14 +5,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "base/GbkText.h"
+#include "resident/MemoLogWindow.h"
 #include "resident/MemoPage.h"
 #include "resident/MemoRules.h"
 #include "support/DamagedTable.h"
@@ -41,11 +45,13 @@ struct Env : TestContext {
     T* find(const char* name) const {
         return page->findChild<T*>(QString::fromUtf8(name));
     }
-    QTreeWidget* list() const { return find<QTreeWidget>("常驻窗口_备忘_超级列表框_备忘列表"); }
+    QTreeView* list() const { return find<QTreeView>("常驻窗口_备忘_超级列表框_备忘列表"); }
+    QString cell(int row, int column) const {
+        return list()->model()->index(row, column).data().toString();
+    }
     QStringList subjects() const {
         QStringList out;
-        for (int i = 0; i < list()->topLevelItemCount(); ++i)
-            out << list()->topLevelItem(i)->text(1);
+        for (int i = 0; i < list()->model()->rowCount(); ++i) out << cell(i, 1);
         return out;
     }
     // Through the editor and "添加", as a user does.
@@ -66,11 +72,22 @@ struct Env : TestContext {
     }
     void select(int row) {
         list()->clearSelection();
-        if (row >= 0) list()->topLevelItem(row)->setSelected(true);
+        if (row >= 0)
+            list()->selectionModel()->select(
+                list()->model()->index(row, 0),
+                QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     QString log() const {
         QFile f(page->logPath());
         return f.open(QIODevice::ReadOnly) ? gbk::decode(f.readAll()) : QString();
+    }
+    QByteArray tableBytes() const {
+        QFile f(workspace.memoTable());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QList<Record> stored() const {
+        const auto table = Table::open(workspace.memoTable());
+        return table ? table->readAll().value_or(QList<Record>{}) : QList<Record>{};
     }
 };
 
@@ -101,8 +118,16 @@ private slots:
     void messages();
     void textLongerThanItsFieldIsRefused();
     void unwritableLogKeepsTheMemo();
-    void openLogGoesThroughTheShell();
+    void openLogShowsItNewestFirst();
     void unreadableTableLosesNothing();
+    void timeNotAheadIsRefusedAtAdd_data();
+    void timeNotAheadIsRefusedAtAdd();
+    void lateTickRemindsEveryMemoInTheGap();
+    void lineBreaksInContentBecomeSpaces();
+    void unreadableTableGetsNothingWritten();
+    void deleteAsksFirst();
+    void columnsFitTheirContent();
+    void logWindowPicture();
 };
 
 void MemoPageTest::controls() {
@@ -126,8 +151,8 @@ void MemoPageTest::controls() {
         QCOMPARE(b->text(), buttons[i]);
         QCOMPARE(b->isEnabled(), i != 1);
     }
-    QCOMPARE(env.list()->headerItem()->text(2), QStringLiteral("时间"));
-    QCOMPARE(env.list()->columnCount(), 4);
+    QCOMPARE(env.list()->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("时间"));
+    QCOMPARE(env.list()->model()->columnCount(), 4);
 
     env.clock.set(today(7, 5));
     env.page->pageShown();
@@ -142,8 +167,8 @@ void MemoPageTest::startUpLogsWhatWasMissed() {
                memoOf("明天", kToday.addDays(1), "8", "0")});
     env.start();
     QCOMPARE(env.subjects(), (QStringList{"下午", "明天"}));
-    QCOMPARE(env.list()->topLevelItem(0)->text(0), QStringLiteral("1"));
-    QCOMPARE(env.list()->topLevelItem(0)->text(2), QStringLiteral("2024年3月15日15时30分"));
+    QCOMPARE(env.cell(0, 0), QStringLiteral("1"));
+    QCOMPARE(env.cell(0, 2), QStringLiteral("2024年3月15日15时30分"));
     QCOMPARE(env.page->nextDue(), 15 * 3600 + 30 * 60);
     const QString log = env.log();
     QCOMPARE(log.count(QStringLiteral("非正常提醒删除")), 3);
@@ -159,7 +184,7 @@ void MemoPageTest::addShowsTheListAndResetsTheEditor() {
     env.add(QStringLiteral("巡河巡塘"), kToday.addDays(2), QString(), QStringLiteral("45"));
     QCOMPARE(env.subjects(), QStringList{"巡河巡塘"});
     // An empty hour takes the current one.
-    QCOMPARE(env.list()->topLevelItem(0)->text(2), QStringLiteral("2024年3月17日9时45分"));
+    QCOMPARE(env.cell(0, 2), QStringLiteral("2024年3月17日9时45分"));
     QVERIFY(env.find<QComboBox>("常驻窗口_备忘_组合框_主题")->currentText().isEmpty());
     QVERIFY(env.find<QLineEdit>("常驻窗口_备忘_编辑框_内容")->text().isEmpty());
     QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_时")->text(), QStringLiteral("9"));
@@ -335,7 +360,9 @@ void MemoPageTest::freshLogHasItsHeadAndExactLines() {
     env.start();
     QFile::remove(env.page->logPath());
     env.clock.set(today(10, 0));
-    env.add(QStringLiteral("学校点评会"), kToday, "9", "30", QStringLiteral("第三周"));
+    // Left from an earlier run: missed while the program was not running.
+    env.store(
+        {memo::make(QStringLiteral("学校点评会"), kToday, "9", "30", QStringLiteral("第三周"))});
     env.add(QStringLiteral("考务会"), kToday, "10", "10", QStringLiteral("监考"));
     env.clock.set(today(10, 9));
     env.page->tick();
@@ -383,10 +410,11 @@ void MemoPageTest::deleteWritesNothingToTheLog() {
     env.add(QStringLiteral("乙"), kToday, "12", "0");
     const QString before = env.log();
     env.select(0);
+    env.prompter.answers.enqueue(Prompter::Answer::Ok);
     env.find<QPushButton>("常驻窗口_备忘_超级按钮_删除备忘")->click();
     QCOMPARE(env.subjects(), QStringList{"乙"});
     QCOMPARE(env.log(), before);
-    QVERIFY(env.prompter.messages.isEmpty());
+    QCOMPARE(env.prompter.messages.size(), 1);  // the question
     QCOMPARE(env.page->nextDue(), 12 * 3600);
 }
 
@@ -448,18 +476,53 @@ void MemoPageTest::unwritableLogKeepsTheMemo() {
     QVERIFY(!env.log().contains(QStringLiteral("非正常")));
 }
 
-void MemoPageTest::openLogGoesThroughTheShell() {
+void MemoPageTest::openLogShowsItNewestFirst() {
     Env env;
     env.start();
     QFile::remove(env.page->logPath());
-    env.find<QPushButton>("常驻窗口_备忘_超级按钮_打开过期备忘")->click();
-    QCOMPARE(env.shell.opened, QStringList{env.page->logPath()});
+    auto* open = env.find<QPushButton>("常驻窗口_备忘_超级按钮_打开过期备忘");
+    open->click();
+    MemoLogWindow* window = env.page->logWindow();
+    QVERIFY(window && window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("过期备忘"));
+    QVERIFY(window->shownEntries().isEmpty());
     QCOMPARE(env.log(), QStringLiteral("开始："));
-    QVERIFY(env.prompter.messages.isEmpty());
+    QVERIFY(env.shell.opened.isEmpty());
+
+    // Two memos logged while the window is open: it follows, the newest on top.
+    env.store(
+        {memoOf("学校点评会", kToday, "8", "0"), memoOf("考务会", kToday.addDays(-1), "9", "0")});
+    env.page->memo_maintenance();
+    QStringList shown = window->shownEntries();
+    QCOMPARE(shown.size(), 2);
+    QVERIFY(shown.at(0).contains(QStringLiteral("主题：考务会")));
+    QVERIFY(shown.at(1).startsWith(QStringLiteral("▁▂▃▄▅▆▇█◤非正常提醒删除")));
+    QVERIFY(shown.at(1).contains(QStringLiteral("主题：学校点评会")));
+    QVERIFY(!shown.at(1).endsWith(u'\r'));
+
+    auto* search = window->findChild<QLineEdit*>(QStringLiteral("过期备忘_编辑框_查找"));
+    search->setText(QStringLiteral("点评"));
+    QCOMPARE(window->shownEntries().size(), 1);
+    QVERIFY(window->shownEntries().first().contains(QStringLiteral("学校点评会")));
+    QVERIFY(window->findChild<QLabel*>(QStringLiteral("过期备忘_标签_条数"))
+                ->text()
+                .contains(QStringLiteral("找到 1 条")));
+    search->setText(QStringLiteral("没有这样的"));
+    QVERIFY(window->shownEntries().isEmpty());
+
+    // The file itself, for the desktop's own viewer.
+    window->findChild<QPushButton*>(QStringLiteral("过期备忘_按钮_打开文件"))->click();
+    QCOMPARE(env.shell.opened, QStringList{env.page->logPath()});
     env.shell.hasProgram = false;
-    env.page->open_expired_log();
-    QVERIFY(env.prompter.messages.first().text.startsWith(
+    env.prompter.reset();
+    window->findChild<QPushButton*>(QStringLiteral("过期备忘_按钮_打开文件"))->click();
+    QVERIFY(env.prompter.messages.value(0).text.startsWith(
         QStringLiteral("没有可以打开《过期备忘数据库.txt》的程序")));
+
+    // A second click shows the same window again, not a second one.
+    open->click();
+    QCOMPARE(env.page->logWindow(), window);
+    QCOMPARE(env.page->findChildren<MemoLogWindow*>().size(), 1);
 }
 
 void MemoPageTest::unreadableTableLosesNothing() {
@@ -470,6 +533,205 @@ void MemoPageTest::unreadableTableLosesNothing() {
     env.start();
     QCOMPARE(env.prompter.lastText(), Table::unreadableMessage(env.workspace.memoTable()));
     QVERIFY(!env.log().contains(QStringLiteral("昨天")));
+}
+
+void MemoPageTest::timeNotAheadIsRefusedAtAdd_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QString>("message");
+    // At 9:07:30.
+    QTest::newRow("the time the page offers") << kToday << "9"
+                                              << "7" << memo::kTimePassed;
+    QTest::newRow("earlier today") << kToday << "8"
+                                   << "30" << memo::kTimePassed;
+    QTest::newRow("empty boxes take now") << kToday << ""
+                                          << "" << memo::kTimePassed;
+    QTest::newRow("yesterday") << kToday.addDays(-1) << "10"
+                               << "0" << memo::kTimePassed;
+    QTest::newRow("hour over 23") << kToday.addDays(1) << "24"
+                                  << "0" << memo::kTimeOutOfRange;
+    QTest::newRow("minute over 59") << kToday << "10"
+                                    << "75" << memo::kTimeOutOfRange;
+    QTest::newRow("next minute") << kToday << "9"
+                                 << "8" << QString();
+}
+
+void MemoPageTest::timeNotAheadIsRefusedAtAdd() {
+    QFETCH(QDate, day);
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QString, message);
+    Env env;
+    env.clock.set(today(9, 7, 30));
+    env.start();
+    const QString logBefore = env.log();
+    env.add(QStringLiteral("班主任会"), day, hour, minute, QStringLiteral("带上成绩单"));
+    if (message.isEmpty()) {
+        QVERIFY(env.prompter.messages.isEmpty());
+        QCOMPARE(env.subjects(), QStringList{"班主任会"});
+        return;
+    }
+    QCOMPARE(env.prompter.lastText(), message);
+    QCOMPARE(env.prompter.lastTitle(), QStringLiteral("信息："));
+    QVERIFY(env.stored().isEmpty());
+    QCOMPARE(env.log(), logBefore);
+    // What was typed stays for the teacher to correct.
+    QCOMPARE(env.find<QComboBox>("常驻窗口_备忘_组合框_主题")->currentText(),
+             QStringLiteral("班主任会"));
+    QCOMPARE(env.find<QLineEdit>("常驻窗口_备忘_编辑框_内容")->text(),
+             QStringLiteral("带上成绩单"));
+}
+
+void MemoPageTest::lateTickRemindsEveryMemoInTheGap() {
+    Env env;
+    env.clock.set(today(8, 0));
+    env.start();
+    env.add(QStringLiteral("后"), kToday, "9", "10");
+    env.add(QStringLiteral("先"), kToday, "9", "2");
+    env.add(QStringLiteral("中"), kToday, "9", "5");
+    env.add(QStringLiteral("未到"), kToday, "9", "40");
+    env.add(QStringLiteral("明早"), kToday.addDays(1), "0", "5");
+    QSignalSpy reminders(env.page.get(), &MemoPage::reminded);
+    env.clock.set(today(8, 0, 1));
+    env.page->tick();
+    // The machine slept from 8:00 to 9:12.
+    env.clock.set(today(9, 12));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 3);
+    QStringList order;
+    for (const auto& r : reminders)
+        order << r.first()
+                     .value<QWidget*>()
+                     ->findChild<QLineEdit*>(QStringLiteral("编辑框_备忘到时_主题"))
+                     ->text();
+    QCOMPARE(order, (QStringList{"先", "中", "后"}));
+    const QString log = env.log();
+    QCOMPARE(log.count(QStringLiteral("㊣正常提醒")), 3);
+    QVERIFY(!log.contains(QStringLiteral("非正常")));
+    QVERIFY(log.indexOf("主题：先") < log.indexOf("主题：中"));
+    QVERIFY(log.indexOf("主题：中") < log.indexOf("主题：后"));
+    QCOMPARE(env.subjects(), (QStringList{"未到", "明早"}));
+    // Each once: the next ticks bring no second reminder of them.
+    for (int i = 0; i < 60; ++i) {
+        env.clock.advance(1);
+        env.page->tick();
+    }
+    QCOMPARE(reminders.count(), 3);
+
+    // Asleep across midnight: 9:40 was passed in the evening, tomorrow's 0:05 in the gap.
+    env.clock.set(today(9, 30));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 4);
+    env.clock.set(today(23, 50));
+    env.page->tick();
+    env.clock.set(QDateTime(kToday.addDays(1), QTime(0, 6)));
+    env.page->tick();
+    QCOMPARE(reminders.count(), 5);
+    QVERIFY(env.subjects().isEmpty());
+    QVERIFY(!env.log().contains(QStringLiteral("非正常")));
+}
+
+void MemoPageTest::lineBreaksInContentBecomeSpaces() {
+    Env env;
+    env.start();
+    env.add(QStringLiteral("班主任会"), kToday.addDays(1), "9", "0",
+            QStringLiteral("带上成绩单\r\n和考勤表\n三楼"));
+    QCOMPARE(env.stored().value(0).value(memo::Content).toString(),
+             QStringLiteral("带上成绩单 和考勤表 三楼"));
+    QCOMPARE(env.cell(0, 3), QStringLiteral("带上成绩单 和考勤表 三楼"));
+    // Logged as one line.
+    env.clock.set(QDateTime(kToday.addDays(1), QTime(8, 50)));
+    env.page->tick();
+    const QString log = env.log();
+    QCOMPARE(log.count(u'\n'), 1);
+    QVERIFY(log.endsWith(QStringLiteral("备忘内容：带上成绩单 和考勤表 三楼\r\n")));
+}
+
+void MemoPageTest::unreadableTableGetsNothingWritten() {
+    Env env;
+    env.store(
+        {memoOf("明天", kToday.addDays(1), "8", "0"), memoOf("后天", kToday.addDays(2), "8", "0")});
+    env.start();
+    QCOMPARE(env.subjects(), (QStringList{"明天", "后天"}));
+    // Damaged while the page shows it.
+    QVERIFY(damageRecordHolding(env.workspace.memoTable(), QStringLiteral("明天")));
+    const QByteArray before = env.tableBytes();
+    const QString unreadable = Table::unreadableMessage(env.workspace.memoTable());
+    env.add(QStringLiteral("新的"), kToday.addDays(3), "8", "0");
+    QCOMPARE(env.prompter.lastText(), unreadable);
+    QCOMPARE(env.tableBytes(), before);
+    env.select(1);
+    env.prompter.reset();
+    env.find<QPushButton>("常驻窗口_备忘_超级按钮_删除备忘")->click();
+    QCOMPARE(env.prompter.lastText(), unreadable);
+    QCOMPARE(env.prompter.messages.size(), 1);  // no question about a memo it cannot read
+    QCOMPARE(env.tableBytes(), before);
+}
+
+void MemoPageTest::deleteAsksFirst() {
+    Env env;
+    env.start();
+    env.add(QStringLiteral("考务会"), kToday, "11", "5");
+    env.add(QStringLiteral("家长会"), kToday.addDays(1), "15", "0");
+    env.select(0);
+    env.prompter.answers.enqueue(Prompter::Answer::Cancel);
+    env.find<QPushButton>("常驻窗口_备忘_超级按钮_删除备忘")->click();
+    const TestPrompter::Shown& asked = env.prompter.messages.last();
+    QCOMPARE(asked.text,
+             QStringLiteral("确定要删除备忘“考务会”（2024年3月15日11时5分）吗？删除后无法恢复！"));
+    QCOMPARE(asked.buttons, Prompter::Buttons::OkCancel);
+    QCOMPARE(asked.defaultAnswer, std::optional(Prompter::Answer::Cancel));
+    QCOMPARE(env.subjects(), (QStringList{"考务会", "家长会"}));
+    env.select(1);
+    env.prompter.answers.enqueue(Prompter::Answer::Ok);
+    env.find<QPushButton>("常驻窗口_备忘_超级按钮_删除备忘")->click();
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("家长会")));
+    QCOMPARE(env.subjects(), QStringList{"考务会"});
+}
+
+void MemoPageTest::columnsFitTheirContent() {
+    Env env;
+    env.start();
+    const QString content(40, QChar(u'长'));
+    env.add(QStringLiteral("学校点评会"), kToday.addDays(300), "23", "59", content);
+    QTreeView* list = env.list();
+    const QFontMetrics cells(list->font());
+    QVERIFY(list->columnWidth(2) >=
+            cells.horizontalAdvance(QStringLiteral("2025年1月9日23时59分")));
+    QVERIFY(list->columnWidth(0) >= 44);  // never below the set width
+    QVERIFY(list->header()->stretchLastSection());
+}
+
+// Not a check: with ZEVRIN_SCREENSHOTS=<folder> it saves the log window "过期备忘" over a week of
+// memos as memo-log.png for the docs.
+void MemoPageTest::logWindowPicture() {
+    const QString shots = qEnvironmentVariable("ZEVRIN_SCREENSHOTS");
+    if (shots.isEmpty()) QSKIP("set ZEVRIN_SCREENSHOTS to a folder to take a picture");
+    Env env;
+    env.start();
+    const struct {
+        const char* subject;
+        int day, hour, minute;
+        const char* content;
+    } week[] = {{"班主任会", 11, 16, 30, "带上本周考勤表"},
+                {"巡河巡塘", 12, 7, 0, "河堤东段"},
+                {"考务会", 13, 15, 0, "三楼会议室，领监考安排"},
+                {"学校点评会", 14, 10, 0, "第三周卫生评比"},
+                {"家长会", 14, 19, 30, "准备成绩单和座位表"}};
+    QList<Record> memos;
+    for (const auto& m : week)
+        memos << memo::make(QString::fromUtf8(m.subject), QDate(2024, 3, m.day),
+                            QString::number(m.hour), QString::number(m.minute),
+                            QString::fromUtf8(m.content));
+    for (int i = 0; i < memos.size(); ++i)
+        QVERIFY(memo::appendToLog(
+            env.page->logPath(),
+            memo::logLine(i == 1 ? memo::Banner::Missed : memo::Banner::Reminded, memos.at(i))));
+    env.page->open_expired_log();
+    MemoLogWindow* window = env.page->logWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QVERIFY(window->grab().save(shots + QStringLiteral("/memo-log.png")));
 }
 
 QTEST_MAIN(MemoPageTest)

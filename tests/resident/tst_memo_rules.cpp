@@ -1,5 +1,7 @@
 // Which memos a maintenance pass logs, which one falls due next, the reminder points and the
 // log's lines.
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "base/GbkText.h"
@@ -26,6 +28,12 @@ private slots:
     void logLines();
     void wholeNumbers_data();
     void wholeNumbers();
+    void timeRefusal_data();
+    void timeRefusal();
+    void lineBreaksBecomeOneSpace_data();
+    void lineBreaksBecomeOneSpace();
+    void dueInAGapInTimeOrder();
+    void logReadNewestFirst();
 };
 
 // Expected: "missed" (logged and removed), "due" (next due), "kept" (left alone).
@@ -130,6 +138,121 @@ void MemoRulesTest::wholeNumbers() {
     QFETCH(QString, text);
     QFETCH(int, value);
     QCOMPARE(memo::wholeNumber(text), value);
+}
+
+void MemoRulesTest::timeRefusal_data() {
+    QTest::addColumn<QDate>("day");
+    QTest::addColumn<QString>("hour");
+    QTest::addColumn<QString>("minute");
+    QTest::addColumn<QString>("refusal");
+    const QDate today = kNow.date();  // 9:30:20
+    const QString passed = memo::kTimePassed;
+    const QString range = memo::kTimeOutOfRange;
+    QTest::newRow("the minute the page offers") << today << "9"
+                                                << "30" << passed;
+    QTest::newRow("earlier today") << today << "8"
+                                   << "59" << passed;
+    QTest::newRow("yesterday, later hour") << today.addDays(-1) << "23"
+                                           << "0" << passed;
+    QTest::newRow("next minute") << today << "9"
+                                 << "31" << QString();
+    QTest::newRow("leading zeros") << today << "09"
+                                   << "45" << QString();
+    QTest::newRow("tomorrow at midnight") << today.addDays(1) << "0"
+                                          << "0" << QString();
+    QTest::newRow("hour 24") << today.addDays(1) << "24"
+                             << "0" << range;
+    QTest::newRow("minute 60") << today.addDays(1) << "8"
+                               << "60" << range;
+    QTest::newRow("hour 99 in the past") << today << "99"
+                                         << "0" << range;
+    QTest::newRow("not a number") << today.addDays(1) << "下午"
+                                  << "0" << range;
+    QTest::newRow("negative") << today.addDays(1) << "-1"
+                              << "0" << range;
+    QTest::newRow("empty minute") << today.addDays(1) << "8"
+                                  << "" << range;
+}
+
+void MemoRulesTest::timeRefusal() {
+    QFETCH(QDate, day);
+    QFETCH(QString, hour);
+    QFETCH(QString, minute);
+    QFETCH(QString, refusal);
+    QCOMPARE(memo::timeRefusal(day, hour, minute, kNow), refusal);
+}
+
+void MemoRulesTest::lineBreaksBecomeOneSpace_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("CR LF") << "带上\r\n成绩单"
+                           << "带上 成绩单";
+    QTest::newRow("LF") << "带上\n成绩单"
+                        << "带上 成绩单";
+    QTest::newRow("CR") << "带上\r成绩单"
+                        << "带上 成绩单";
+    QTest::newRow("empty lines between") << "甲\r\n\r\n乙\n"
+                                         << "甲 乙 ";
+    QTest::newRow("line separator") << QStringLiteral("甲\u2028乙") << "甲 乙";
+    QTest::newRow("one line stays") << "三楼  会议室"
+                                    << "三楼  会议室";
+}
+
+void MemoRulesTest::lineBreaksBecomeOneSpace() {
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    QCOMPARE(memo::oneLine(typed), stored);
+    // A memo stored with a break before breaks were taken out still makes one log line.
+    const QString line =
+        memo::logLine(memo::Banner::Missed, memo::make(typed, QDate(2024, 3, 5), "8", "0", typed));
+    QCOMPARE(line.count(u'\n'), 1);
+    QCOMPARE(line.count(u'\r'), 1);
+    QVERIFY(line.endsWith(QStringLiteral("\r\n")));
+}
+
+void MemoRulesTest::dueInAGapInTimeOrder() {
+    const QDate today = kNow.date();
+    const qint64 midnight = today.toJulianDay() * 86400;
+    auto t = [midnight](int h, int m) { return midnight + h * 3600 + m * 60; };
+    const QList<Record> memos = {at(today, "9", "10", "后"),
+                                 at(today, "9", "2", "先"),
+                                 at(today, "9", "5", "中"),
+                                 at(today, "9", "40", "未到"),
+                                 at(today.addDays(-1), "23", "0", "昨天"),
+                                 at(today, "9", "5", "中二"),
+                                 at(today, "25", "0", "不是时间"),
+                                 at(today.addDays(1), "0", "5", "明天")};
+    // Asleep from 8:00 to 9:12: the 10-minute point of 9:40 (9:30) is still ahead.
+    QCOMPARE(memo::dueBetween(memos, t(8, 0), t(9, 12)), (QList<int>{1, 2, 5, 0}));
+    // One already shown is not shown again.
+    QCOMPARE(memo::dueBetween(memos, t(8, 0), t(9, 12), {2}), (QList<int>{1, 5, 0}));
+    // Across midnight: tomorrow's 0:05 has its points in the gap.
+    QCOMPARE(memo::dueBetween(memos, t(23, 50), t(24, 6)), QList<int>{7});
+    QCOMPARE(memo::dueBetween(memos, t(9, 12), t(9, 12) + 1), QList<int>{});
+}
+
+void MemoRulesTest::logReadNewestFirst() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("过期备忘数据库.txt"));
+    const QString first = QStringLiteral("▁◤㊣正常提醒◥▁主题：甲   日期时间：2024年3月5日8时0分");
+    const QString second =
+        QStringLiteral("▁◤非正常提醒删除◥▁主题：乙   日期时间：2024年3月6日9时0分");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(gbk::encode(QStringLiteral("开始：") + first + "\r\n" + second + "\r\n"));
+    f.close();
+    bool cut = true;
+    QCOMPARE(memo::readLog(path, &cut), (QStringList{second, first}));
+    QVERIFY(!cut);
+    // A log too long to read whole: the newest entries, from a whole line on.
+    QCOMPARE(memo::readLog(path, &cut, gbk::encode(second).size() + 10), QStringList{second});
+    QVERIFY(cut);
+    // A fresh log holds no entry.
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(gbk::encode(QStringLiteral("开始：")));
+    f.close();
+    QVERIFY(memo::readLog(path).isEmpty());
+    QVERIFY(memo::readLog(dir.filePath(QStringLiteral("没有.txt"))).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(MemoRulesTest)

@@ -5,14 +5,18 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 #include <QTreeView>
 
 #include "resident/OvertimeListModel.h"
 #include "resident/OvertimePage.h"
+#include "support/DamagedTable.h"
 #include "support/TestContext.h"
 #include "workbook/Workbook.h"
 #include "workspace/Workspace.h"
@@ -68,6 +72,11 @@ struct Env : TestContext {
     QList<Record> stored() const {
         return Table::open(workspace.overtimeTable())->readAll().value_or(QList<Record>());
     }
+    QByteArray tableBytes() const {
+        QFile f(workspace.overtimeTable());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QDateEdit* dateBox() const { return find<QDateEdit>("常驻窗口_加班_日期框_加班日期"); }
 };
 
 }  // namespace
@@ -82,10 +91,14 @@ private slots:
     void entryIsResetAfterAdd();
     void monthViewAndDeleteThere();
     void deleteWithoutSelectionDoesNothing();
-    void clearAsksFirst();
+    void questionsNameWhatIsLost_data();
+    void questionsNameWhatIsLost();
     void textLongerThanItsFieldIsRefused();
     void exportWritesWhatTheListShows();
     void missingTableIsCreatedByAdd();
+    void unreadableTableGetsNothingWritten();
+    void dateBoxFollowsTheDay();
+    void columnsFitTheirContent();
 };
 
 void OvertimePageTest::controls() {
@@ -212,22 +225,51 @@ void OvertimePageTest::deleteWithoutSelectionDoesNothing() {
     QVERIFY(env.prompter.messages.isEmpty());
 }
 
-void OvertimePageTest::clearAsksFirst() {
+void OvertimePageTest::questionsNameWhatIsLost_data() {
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("leftAfterOk");
+    QTest::newRow("删除")
+        << "删除"
+        << "确定要删除2024年5月6日（星期一，课后服务，2节）的加班记录吗？删除后无法恢复！" << 2;
+    QTest::newRow("清空加班") << "清空加班"
+                              << "确定要清空加班记录？全部3条加班记录都将删除，清空后无法恢复！"
+                              << 0;
+}
+
+void OvertimePageTest::questionsNameWhatIsLost() {
+    QFETCH(QString, item);
+    QFETCH(QString, question);
+    QFETCH(int, leftAfterOk);
     Env env;
     env.add(QDate(2024, 5, 5));
-    env.add(QDate(2024, 5, 6));
+    env.add(QDate(2024, 5, 6), {"第一节", "晚二"});
+    env.add(QDate(2024, 5, 7));
+    env.select(1);
+    // Cancel, the default: nothing goes.
     env.prompter.answers.enqueue(Prompter::Answer::Cancel);
-    env.menu("清空加班");
-    QCOMPARE(env.prompter.lastText(), QStringLiteral("确定要清空加班记录？清空后无法恢复！"));
+    env.menu(item);
+    QCOMPARE(env.prompter.lastText(), question);
     QCOMPARE(env.prompter.lastTitle(), QStringLiteral("信息："));
     QCOMPARE(env.prompter.messages.last().buttons, Prompter::Buttons::OkCancel);
-    QCOMPARE(env.stored().size(), 2);
-    QCOMPARE(env.rowCount(), 2);
+    QCOMPARE(env.prompter.messages.last().defaultAnswer, std::optional(Prompter::Answer::Cancel));
+    QCOMPARE(env.stored().size(), 3);
+    QCOMPARE(env.rowCount(), 3);
 
+    env.select(1);
     env.prompter.answers.enqueue(Prompter::Answer::Ok);
-    env.menu("清空加班");
-    QCOMPARE(env.stored().size(), 0);
-    QCOMPARE(env.rowCount(), 0);
+    env.menu(item);
+    QCOMPARE(env.stored().size(), leftAfterOk);
+    QCOMPARE(env.rowCount(), leftAfterOk);
+    if (leftAfterOk) QCOMPARE(env.column(1), (QStringList{"2024年5月5日", "2024年5月7日"}));
+
+    // Nothing left to clear: said so, nothing asked.
+    env.prompter.reset();
+    if (leftAfterOk == 0) {
+        env.menu(item);
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.messages.last().defaultAnswer, std::nullopt);
+    }
 }
 
 void OvertimePageTest::textLongerThanItsFieldIsRefused() {
@@ -267,6 +309,88 @@ void OvertimePageTest::missingTableIsCreatedByAdd() {
     QVERIFY(QFile::remove(env.workspace.overtimeTable()));
     env.add(QDate(2024, 5, 5));
     QCOMPARE(env.stored().size(), 1);
+}
+
+void OvertimePageTest::unreadableTableGetsNothingWritten() {
+    Env env;
+    env.add(QDate(2024, 5, 5), {"第一节"}, QStringLiteral("损坏的那条"));
+    env.add(QDate(2024, 5, 6));
+    QVERIFY(damageRecordHolding(env.workspace.overtimeTable(), QStringLiteral("损坏的那条")));
+    const QByteArray before = env.tableBytes();
+    const QString unreadable = Table::unreadableMessage(env.workspace.overtimeTable());
+    env.prompter.reset();
+    env.add(QDate(2024, 5, 7));
+    QCOMPARE(env.prompter.lastText(), unreadable);
+    QCOMPARE(env.prompter.messages.size(), 1);
+    QCOMPARE(env.tableBytes(), before);
+    // The list still shows the rows it had: delete and clear refuse as well, without a question.
+    QCOMPARE(env.rowCount(), 2);
+    for (const char* item : {"删除", "清空加班"}) {
+        env.prompter.reset();
+        env.select(0);
+        env.menu(QString::fromUtf8(item));
+        QCOMPARE(env.prompter.lastText(), unreadable);
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.tableBytes(), before);
+    }
+}
+
+void OvertimePageTest::dateBoxFollowsTheDay() {
+    Env env;  // 3 June 2024, 17:40
+    QCOMPARE(env.dateBox()->date(), QDate(2024, 6, 3));
+    // Left open overnight: the next day is offered.
+    env.clock.set(QDateTime(QDate(2024, 6, 4), QTime(0, 0, 5)));
+    env.page->pageShown();
+    QCOMPARE(env.dateBox()->date(), QDate(2024, 6, 4));
+    // An entry made before the box was looked at again takes the new day too.
+    env.clock.set(QDateTime(QDate(2024, 6, 5), QTime(7, 30)));
+    env.box(QStringLiteral("第一节"))->setChecked(true);
+    env.page->add_overtime();
+    QCOMPARE(env.stored().value(0).value(1).toString(), QStringLiteral("2024年6月5日"));
+    env.dateBox()->setDate(QDate(2024, 6, 1));  // the teacher picks a day
+    env.clock.set(QDateTime(QDate(2024, 6, 6), QTime(8, 0)));
+    env.page->pageShown();
+    QCOMPARE(env.dateBox()->date(), QDate(2024, 6, 1));
+    // After an entry the box is the program's again, and follows the day.
+    env.add(QDate(2024, 6, 1));
+    QCOMPARE(env.dateBox()->date(), QDate(2024, 6, 6));
+    env.clock.set(QDateTime(QDate(2024, 6, 7), QTime(8, 0)));
+    env.page->pageShown();
+    QCOMPARE(env.dateBox()->date(), QDate(2024, 6, 7));
+}
+
+void OvertimePageTest::columnsFitTheirContent() {
+    Env env;
+    env.page->resize(592, 480);
+    env.page->show();
+    const QString remark = QStringLiteral("这是一条很长的备注") + QString(60, QChar(u'字'));
+    env.add(QDate(2026, 12, 13), {"第一节", "第二节", "第三节", "第四节", "晚一", "晚二"}, remark);
+    env.add(QDate(2026, 12, 1));
+    QTreeView* list = env.list();
+    const QFontMetrics cells(list->font());
+    // 日期 shows its whole text: 12月13日 and 12月1日 are told apart.
+    QVERIFY(list->columnWidth(1) >= cells.horizontalAdvance(QStringLiteral("2026年12月13日")));
+    QVERIFY(list->columnWidth(5) >=
+            cells.horizontalAdvance(QStringLiteral("1、2、3、4、晚一、晚二、")));
+    // The set widths stay the least.
+    QVERIFY(list->columnWidth(0) >= 40);
+    QVERIFY(list->columnWidth(6) >= 40);
+    // The last column takes the rest of the row, up to the cap for a long remark.
+    QVERIFY(list->header()->stretchLastSection());
+    QVERIFY(list->columnWidth(7) <= 360 || list->columnWidth(7) == list->viewport()->width());
+    // The cut remark shows whole in a tooltip; a text that fits has none.
+    auto tipAt = [list](int row, int column) {
+        QToolTip::showText(QPoint(), QString());  // hidden at once, not after a delay
+        const QRect cell = list->visualRect(list->model()->index(row, column));
+        QHelpEvent help(QEvent::ToolTip, cell.center(),
+                        list->viewport()->mapToGlobal(cell.center()));
+        QCoreApplication::sendEvent(list->viewport(), &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    list->scrollTo(list->model()->index(0, 7));
+    QCOMPARE(tipAt(0, 7), remark);
+    list->scrollTo(list->model()->index(0, 0));
+    QCOMPARE(tipAt(0, 1), QString());
 }
 
 QTEST_MAIN(OvertimePageTest)
