@@ -387,10 +387,10 @@ void OvertimePageTest::columnsFitTheirContent() {
         QCoreApplication::sendEvent(list->viewport(), &help);
         return QToolTip::isVisible() ? QToolTip::text() : QString();
     };
+    // (a text that fits first: Qt hides a shown tooltip only after a delay)
+    QCOMPARE(tipAt(0, 1), QString());
     list->scrollTo(list->model()->index(0, 7));
     QCOMPARE(tipAt(0, 7), remark);
-    list->scrollTo(list->model()->index(0, 0));
-    QCOMPARE(tipAt(0, 1), QString());
 }
 
 QTEST_MAIN(OvertimePageTest)
