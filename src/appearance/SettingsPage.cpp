@@ -31,8 +31,8 @@ const QString kNoKey = QStringLiteral("无");
 // The three notes. They are set when the page is first shown: laying out a few hundred distinct
 // Chinese characters loads their glyphs, which a start that never opens the page need not pay for.
 // The usage note says how this desktop reaches the program: with or without a tray, with which
-// global key or none.
-QString noteText(int note, bool tray, const QString& hotKeyLine) {
+// global key or none, and the initial password this installation really uses.
+QString noteText(int note, bool tray, const QString& hotKeyLine, const QString& initialPassword) {
     switch (note) {
         case 0:
             return QStringLiteral("使用说明：\n") +
@@ -48,7 +48,7 @@ QString noteText(int note, bool tray, const QString& hotKeyLine) {
                        "· 拖动时按住 Ctrl 键，只建立快捷方式，不复制文件。\n"
                        "· 导入花名册前，请先点“下载模板”，按模板填好学生信息再导入。\n"
                        "· 密码箱的初始访问密码是 %1，请尽快在右边修改。")
-                       .arg(vault::kInitialAccessPassword);
+                       .arg(initialPassword);
         case 1:
             return QStringLiteral(
                 "关于 Zevrin2.1：\n"
@@ -282,7 +282,9 @@ void SettingsPage::saveStartAtLogin() {
 void SettingsPage::showEvent(QShowEvent* event) {
     // The notes and pictures are made the first time anyone looks at the page, not at every start.
     if (m_contactPicture->pixmap().isNull()) {
-        for (int i = 0; i < 3; ++i) m_notes[i]->setText(noteText(i, m_trayHelp, m_hotKeyLine));
+        const QString initial = vault::initialAccessPassword(m_context.workspace.configFile());
+        for (int i = 0; i < 3; ++i)
+            m_notes[i]->setText(noteText(i, m_trayHelp, m_hotKeyLine, initial));
         m_contactPicture->setPixmap(settingspictures::contact(kPictureSize));
         m_sponsorPicture->setPixmap(settingspictures::sponsor(kPictureSize));
         // Laid out at once rather than on the next turn of the event loop, so that the very

@@ -210,6 +210,19 @@ QString singleLine(const QString& value) {
     return v;
 }
 
+QByteArray serialize(const Document& doc) {
+    QByteArray out;
+    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+        // Lines read keep their own bytes (a CR stays in raw); lines written take the file's break.
+        const QByteArray& raw = doc.lines[i].raw;
+        out += raw;
+        if (i + 1 < doc.lines.size() || doc.endsWithBreak) {
+            out += raw.endsWith('\r') ? QByteArray("\n") : doc.newline;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 QString read(const QString& file, const QString& section, const QString& key) {
@@ -290,15 +303,7 @@ bool write(const QString& file, const QString& section, const QString& key, cons
         }
     }
 
-    QByteArray out;
-    for (qsizetype i = 0; i < doc.lines.size(); ++i) {
-        // Lines read keep their own bytes (a CR stays in raw); lines written take the file's break.
-        const QByteArray& raw = doc.lines[i].raw;
-        out += raw;
-        if (i + 1 < doc.lines.size() || doc.endsWithBreak) {
-            out += raw.endsWith('\r') ? QByteArray("\n") : doc.newline;
-        }
-    }
+    const QByteArray out = serialize(doc);
 
     // A value written again as it is changes nothing: no rewrite, no wait for the disk. The
     // program writes its selections at every exit, mostly unchanged.
@@ -394,6 +399,21 @@ QString setAsideIfDamaged(const QString& file) {
     fs::makePrivate(aside);
     if (!out.isEmpty()) fs::writeBytes(file, out, /*ownerOnly=*/true);
     return aside;
+}
+
+bool remove(const QString& file, const QString& section, const QString& key) {
+    const QByteArray before = readFileBytes(file);
+    Document doc = parse(before);
+    const qsizetype header = findSection(doc, trimBlanks(section));
+    if (header < 0) return true;
+    bool found = false;
+    for (qsizetype i = sectionEnd(doc, header) - 1; i > header; --i) {
+        if (doc.lines[i].kind == Line::Entry && sameName(doc.lines[i].name, trimBlanks(key))) {
+            doc.lines.removeAt(i);
+            found = true;
+        }
+    }
+    return !found || fs::writeBytes(file, serialize(doc));
 }
 
 }  // namespace profile

@@ -13,6 +13,9 @@ namespace profile {
 QString read(const QString& file, const QString& section, const QString& key);
 int readInt(const QString& file, const QString& section, const QString& key);  // 0 if not a number
 bool write(const QString& file, const QString& section, const QString& key, const QString& value);
+// Takes the key's line out of the section (a value that only stands for a moment must not leave an
+// empty "key=" behind). True when the key is not there (any more).
+bool remove(const QString& file, const QString& section, const QString& key);
 
 // No configuration this program writes comes near these; a file beyond them was damaged (or
 // planted) and would slow every start down.

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <optional>
 
+class QObject;
+
 // Everything the program asks of the user goes through a Prompter: message boxes, input boxes and
 // the file and folder dialogs. The Qt one shows real dialogs; tests record and answer from a queue.
 class Prompter {
@@ -57,10 +59,32 @@ public:
                              const QString& filter) = 0;
     virtual QString pickFolder(const QString& prompt) = 0;
 
+    // Dialogs shown while an Over lives belong to `window` (a widget: its window) rather than to
+    // whichever window is active: a page of the resident window asks over the resident window
+    // even while the main window has the focus.
+    class Over {
+    public:
+        Over(Prompter& prompter, QObject* window)
+            : m_prompter(prompter), m_previous(prompter.m_over) {
+            prompter.m_over = window;
+        }
+        ~Over() { m_prompter.m_over = m_previous; }
+        Over(const Over&) = delete;
+        Over& operator=(const Over&) = delete;
+
+    private:
+        Prompter& m_prompter;
+        QObject* m_previous;
+    };
+    QObject* over() const { return m_over; }
+
     // Convenience: true only for OK or Yes, the answers that let an operation proceed.
     bool confirm(const QString& text, const QString& title = kDefaultTitle,
                  Buttons buttons = Buttons::OkCancel) {
         const Answer a = message(text, title, buttons, Icon::Question);
         return a == Answer::Ok || a == Answer::Yes;
     }
+
+private:
+    QObject* m_over = nullptr;
 };

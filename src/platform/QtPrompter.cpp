@@ -15,7 +15,8 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-QWidget* QtPrompter::parent() {
+QWidget* QtPrompter::parent() const {
+    if (auto* widget = qobject_cast<QWidget*>(over())) return widget->window();
     return QApplication::activeWindow();
 }
 

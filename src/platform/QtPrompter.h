@@ -20,7 +20,7 @@ public:
     QString pickFolder(const QString& prompt) override;
 
 private:
-    static QWidget* parent();
-    static Answer show(const QString& text, const QString& title, Buttons buttons, Icon icon,
-                       std::optional<Answer> defaultAnswer);
+    QWidget* parent() const;
+    Answer show(const QString& text, const QString& title, Buttons buttons, Icon icon,
+                std::optional<Answer> defaultAnswer);
 };

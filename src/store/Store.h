@@ -132,6 +132,10 @@ public:
     // True once a read met a value that does not decrypt: the table is damaged (its reads then give
     // nothing, and no write is made on top of them).
     bool isDamaged() const;
+    // The way out of a damaged table: every record as far as it can be read, a value that does not
+    // decrypt given as an invalid QVariant (and counted in *lostValues). std::nullopt when the
+    // records cannot be read at all. Writes nothing.
+    std::optional<QList<Record>> readReadable(int* lostValues = nullptr) const;
 
 private:
     struct Impl;

@@ -20,29 +20,40 @@ std::unique_ptr<Key> deriveKey(const QString& password, const KdfParams& p) {
     return key;
 }
 
-QByteArray seal(const Key& key, const QByteArray& plain, quint32 tag) {
+QByteArray fieldData(quint32 tag) {
+    QByteArray ad(4, Qt::Uninitialized);
+    qToLittleEndian(tag, ad.data());
+    return ad;
+}
+
+QByteArray recordData(int field, qint64 id) {
+    QByteArray ad(12, Qt::Uninitialized);
+    qToLittleEndian(quint32(field), ad.data());
+    qToLittleEndian(id, ad.data() + 4);
+    return ad;
+}
+
+QByteArray seal(const Key& key, const QByteArray& plain, const QByteArray& ad) {
     QByteArray out(qsizetype(kNonceBytes + size_t(plain.size()) + kTagBytes), Qt::Uninitialized);
     auto* nonce = reinterpret_cast<unsigned char*>(out.data());
     randombytes_buf(nonce, kNonceBytes);
-    unsigned char ad[4];
-    qToLittleEndian(tag, ad);
     unsigned long long len = 0;
     crypto_aead_xchacha20poly1305_ietf_encrypt(
         nonce + kNonceBytes, &len, reinterpret_cast<const unsigned char*>(plain.constData()),
-        quint64(plain.size()), ad, sizeof ad, nullptr, nonce, key.bytes);
+        quint64(plain.size()), reinterpret_cast<const unsigned char*>(ad.constData()),
+        quint64(ad.size()), nullptr, nonce, key.bytes);
     return out;
 }
 
-std::optional<QByteArray> unseal(const Key& key, const char* data, int size, quint32 tag) {
+std::optional<QByteArray> unseal(const Key& key, const char* data, int size, const QByteArray& ad) {
     if (size < int(kNonceBytes + kTagBytes)) return std::nullopt;
     QByteArray plain(qsizetype(size_t(size) - kNonceBytes - kTagBytes), Qt::Uninitialized);
-    unsigned char ad[4];
-    qToLittleEndian(tag, ad);
     const auto* nonce = reinterpret_cast<const unsigned char*>(data);
     unsigned long long len = 0;
     if (crypto_aead_xchacha20poly1305_ietf_decrypt(
             reinterpret_cast<unsigned char*>(plain.data()), &len, nullptr, nonce + kNonceBytes,
-            quint64(size) - kNonceBytes, ad, sizeof ad, nonce, key.bytes) != 0)
+            quint64(size) - kNonceBytes, reinterpret_cast<const unsigned char*>(ad.constData()),
+            quint64(ad.size()), nonce, key.bytes) != 0)
         return std::nullopt;
     return plain;
 }
@@ -60,7 +71,7 @@ std::optional<Protection> newProtection(const QString& password) {
     p.kdf.mem = qint64(crypto_pwhash_MEMLIMIT_INTERACTIVE);
     p.key = deriveKey(password, p.kdf);
     if (!p.key) return std::nullopt;
-    p.verifier = seal(*p.key, QByteArray(kVerifierText), kVerifierTag);
+    p.verifier = seal(*p.key, QByteArray(kVerifierText), fieldData(kVerifierTag));
     return p;
 }
 
@@ -72,12 +83,14 @@ bool acceptableKdf(const KdfParams& p) {
 }
 
 // The "protected" mark is never removed: with it, a table whose other protection rows are gone
-// fails to open instead of passing for a plain one.
+// fails to open instead of passing for a plain one. Values sealed with new protection are always
+// bound to their records.
 bool storeProtection(sqlite3* db, const Protection* p) {
-    if (!execSql(db, "DELETE FROM meta WHERE key IN ('salt','kdf_ops','kdf_mem','verifier')"))
+    if (!execSql(db,
+                 "DELETE FROM meta WHERE key IN ('salt','kdf_ops','kdf_mem','verifier','bound')"))
         return false;
     if (!p) return true;
-    return writeMeta(db, "protected", storedInt(1)) &&
+    return writeMeta(db, "protected", storedInt(1)) && writeMeta(db, "bound", storedInt(1)) &&
            writeMeta(db, "salt", storedBlob(p->kdf.salt)) &&
            writeMeta(db, "kdf_ops", storedInt(p->kdf.ops)) &&
            writeMeta(db, "kdf_mem", storedInt(p->kdf.mem)) &&
@@ -105,6 +118,55 @@ bool holdsSealedValues(sqlite3* db, const Schema& schema) {
 
 }  // namespace
 
+bool Table::Impl::resealAll(const Key* k) const {
+    const int n = fieldCount();
+    Statement st(db, "UPDATE records SET " + assignments(n) + " WHERE id=?");
+    bool ok = st.ok();
+    for (qsizetype r = 0; ok && r < ids.size(); ++r) {
+        const Record values = unpackAll(rows.at(r));
+        for (int f = 0; ok && f < n; ++f)
+            ok = bind(st.get(), f + 1, toStored(f, values.at(f), k, ids.at(r))) == SQLITE_OK;
+        ok = ok && sqlite3_bind_int64(st.get(), n + 1, ids.at(r)) == SQLITE_OK &&
+             st.step() == SQLITE_DONE;
+        st.reset();
+    }
+    return ok;
+}
+
+bool Table::Impl::bindToRecords() {
+    if (!key || recordBound) return true;
+    WriteTransaction t(*this, true);
+    if (!t.ok()) return false;
+    recordBound = true;
+    if (resealAll(key.get()) && writeMeta(db, "bound", storedInt(1)) && t.commit()) return true;
+    recordBound = false;
+    return false;
+}
+
+std::optional<QList<Record>> Table::readReadable(int* lostValues) const {
+    if (lostValues) *lostValues = 0;
+    const bool ownTransaction = sqlite3_get_autocommit(d->db);
+    if (ownTransaction && !d->exec("BEGIN")) return std::nullopt;
+    Statement st(d->db, "SELECT id," + d->readColumns() + " FROM records ORDER BY id");
+    QList<Record> records;
+    int rc = SQLITE_ERROR;
+    if (st.ok()) {
+        while ((rc = st.step()) == SQLITE_ROW) {
+            QList<int> lost;
+            Record r = d->unpackAll(d->packRow(st.get(), &lost));
+            for (int f : std::as_const(lost)) r[f] = QVariant();
+            if (lostValues) *lostValues += int(lost.size());
+            records.append(std::move(r));
+        }
+    }
+    if (ownTransaction) d->exec("COMMIT");
+    if (rc != SQLITE_DONE) {
+        d->warn("reading the records");
+        return std::nullopt;
+    }
+    return records;
+}
+
 TableKey::TableKey(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
 TableKey::~TableKey() = default;
 
@@ -123,19 +185,11 @@ bool Table::setPassword(const QString& password) {
         return false;
     }
     const Key* newKey = protection->key.get();
-    const int n = d->fieldCount();
-    Statement st(d->db, "UPDATE records SET " + assignments(n) + " WHERE id=?");
-    bool ok = st.ok();
-    for (qsizetype r = 0; ok && r < d->ids.size(); ++r) {
-        const Record values = d->unpackAll(d->rows.at(r));
-        for (int f = 0; ok && f < n; ++f)
-            ok = bind(st.get(), f + 1, d->toStored(f, values.at(f), newKey)) == SQLITE_OK;
-        ok = ok && sqlite3_bind_int64(st.get(), n + 1, d->ids.at(r)) == SQLITE_OK &&
-             st.step() == SQLITE_DONE;
-        st.reset();
-    }
-    ok = ok && storeProtection(d->db, &*protection) && t.commit();
+    const bool wasBound = d->recordBound;
+    d->recordBound = true;  // what storeProtection records
+    bool ok = d->resealAll(newKey) && storeProtection(d->db, &*protection) && t.commit();
     if (!ok) {
+        d->recordBound = wasBound;
         d->warn("setPassword");
         return false;
     }

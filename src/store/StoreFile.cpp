@@ -494,8 +494,9 @@ std::unique_ptr<Table> Table::openChecked(const QString& path, const QString* pa
             }
         }
         d->kdf = kdf;
+        d->recordBound = meta.contains(QStringLiteral("bound"));
         std::optional<QByteArray> check =
-            unseal(*d->key, verifier.constData(), int(verifier.size()), kVerifierTag);
+            unseal(*d->key, verifier.constData(), int(verifier.size()), fieldData(kVerifierTag));
         if (!check || *check != QByteArray(kVerifierText)) {
             setError(error, wrong);
             return nullptr;
@@ -511,5 +512,10 @@ std::unique_ptr<Table> Table::openChecked(const QString& path, const QString* pa
         setError(error, sqlFailure());
         return nullptr;
     }
+    // A table sealed before values were bound to their records is sealed anew, bound, now that
+    // the key is at hand. When that cannot be done (a read-only file, a damaged value) it is used
+    // as it is.
+    if (d->key && !d->recordBound && !d->bindToRecords())
+        qWarning("Table %s: values left sealed in the earlier form", qUtf8Printable(shown));
     return std::unique_ptr<Table>(new Table(std::move(d)));
 }

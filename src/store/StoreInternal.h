@@ -40,8 +40,12 @@
 //
 // Protection: a key is derived from the password with Argon2id and a random salt kept in the file;
 // every value of every record is sealed with XChaCha20-Poly1305 under its own random nonce, with
-// the field position as associated data. A sealed known text makes a wrong password fail at open.
-// secure_delete keeps replaced values from lingering in free space of the file.
+// the field position and the record's id as associated data, so a sealed value moved to another
+// field or record no longer opens. Tables sealed before the record was bound in (field position
+// only, no "bound" row in meta) are read as they are and sealed anew, bound, at their first open
+// with the key. Ids of a protected table are never handed out twice ("next_id"): a value kept
+// from a deleted record must not fit the next one. A sealed known text makes a wrong password
+// fail at open. secure_delete keeps replaced values from lingering in free space of the file.
 
 namespace store_detail {
 
@@ -120,8 +124,12 @@ Stored storedBlob(const QByteArray& b);
 // Protection: key derivation and sealing (StoreCrypto.cpp).
 bool sodiumReady();
 std::unique_ptr<Key> deriveKey(const QString& password, const KdfParams& p);
-QByteArray seal(const Key& key, const QByteArray& plain, quint32 tag);
-std::optional<QByteArray> unseal(const Key& key, const char* data, int size, quint32 tag);
+// Associated data: the field position (1..n, or kVerifierTag) alone, as first written, or with the
+// record's id.
+QByteArray fieldData(quint32 tag);
+QByteArray recordData(int field, qint64 id);
+QByteArray seal(const Key& key, const QByteArray& plain, const QByteArray& ad);
+std::optional<QByteArray> unseal(const Key& key, const char* data, int size, const QByteArray& ad);
 void wipe(QByteArray& bytes);
 
 // New protection for a password: fresh salt, key and verifier.
@@ -167,6 +175,7 @@ struct Table::Impl {
     KdfParams kdf;                 // how `key` was derived (protected tables)
     bool protectedFile = false;    // the file carries protection data (also when opened to look)
     mutable bool damaged = false;  // a value did not decrypt
+    bool recordBound = false;      // sealed values carry their record's id (see the file layout)
     sqlite3_stmt* versionStmt = nullptr;
 
     mutable bool loaded = false;
@@ -308,7 +317,12 @@ struct Table::Impl {
 
     // Date and time are kept as local wall-clock text: a memo set for 9:00 stays at 9:00 whatever
     // happens to the machine's time zone.
-    Stored toStored(int f, const QVariant& value, const Key* k) const {
+    QByteArray sealingData(int f, qint64 id) const {
+        return recordBound ? recordData(f + 1, id) : fieldData(quint32(f + 1));
+    }
+
+    // `id`: the record the value belongs to (only sealed values use it).
+    Stored toStored(int f, const QVariant& value, const Key* k, qint64 id) const {
         const FieldType type = schema.at(f).type;
         Stored s;
         if (!k) {
@@ -349,7 +363,7 @@ struct Table::Impl {
                 break;
         }
         s.kind = Stored::Blob;
-        s.bytes = seal(*k, plain, quint32(f + 1));
+        s.bytes = seal(*k, plain, sealingData(f, id));
         if (type != FieldType::Blob) wipe(plain);
         return s;
     }
@@ -421,8 +435,11 @@ struct Table::Impl {
         return gbk::truncate(QString::fromUtf8(utf8.first(end)), maxBytes).toUtf8();
     }
 
-    // The current row of a query over f1..fn (columns 1..n) to a record block.
-    QByteArray packRow(sqlite3_stmt* st) const {
+    // The current row of a query over id, f1..fn (columns 0..n) to a record block. A value that
+    // does not decrypt is damage; with `lost` it is only noted there (its field, from 0) and read
+    // as empty.
+    QByteArray packRow(sqlite3_stmt* st, QList<int>* lost = nullptr) const {
+        const qint64 id = sqlite3_column_int64(st, 0);
         const int n = fieldCount();
         QVarLengthArray<QByteArrayView, 32> views(n);
         std::fill(views.begin(), views.end(), QByteArrayView());  // not initialised by Qt
@@ -439,13 +456,16 @@ struct Table::Impl {
                 std::optional<QByteArray> plain;
                 if (ct == SQLITE_BLOB)
                     plain = unseal(*key, static_cast<const char*>(sqlite3_column_blob(st, col)),
-                                   sqlite3_column_bytes(st, col), quint32(col));
+                                   sqlite3_column_bytes(st, col), sealingData(f, id));
                 if (!plain) {
                     // Damage, not an empty value: load() fails, so nobody reads it as empty or
                     // writes the table back without it.
                     qWarning("Table %s: a value of field \"%s\" does not decrypt",
                              qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
-                    damaged = true;
+                    if (lost)
+                        lost->append(f);
+                    else
+                        damaged = true;
                     plain = QByteArray();
                 }
                 owned[f] = std::move(*plain);
@@ -456,7 +476,10 @@ struct Table::Impl {
                 // A sealed value in a table without its protection data: not readable as text.
                 qWarning("Table %s: a value of field \"%s\" is sealed, the table is not protected",
                          qUtf8Printable(nativePath(path)), qUtf8Printable(schema.at(f).name));
-                damaged = true;
+                if (lost)
+                    lost->append(f);
+                else
+                    damaged = true;
             } else if (ct != SQLITE_NULL) {
                 if (type == FieldType::Integer) {
                     number = sqlite3_column_int64(st, col);
@@ -591,14 +614,27 @@ struct Table::Impl {
         return &rows.at(record - 1);
     }
 
+    // The first id a new record of a protected table may take: above every id it has now and every
+    // one it ever handed out. 0 when it cannot be read.
+    qint64 firstFreeId() const {
+        Statement st(db,
+                     "SELECT max(coalesce((SELECT max(id) FROM records), 0) + 1,"
+                     " coalesce((SELECT value FROM meta WHERE key='next_id'), 1))");
+        return st.ok() && st.step() == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+    }
+
     // Inserts records at the end; the new rows' ids and blocks go to *outIds and *outRows (the
     // blocks only when asked for: a table nobody has read yet need not hold them).
     bool insertAll(const QList<Record>& records, QList<qint64>* outIds, QList<QByteArray>* outRows,
                    bool keepRows) const {
         const Impl& d = *this;
         const int n = d.fieldCount();
-        Statement st(d.db,
-                     "INSERT INTO records(" + columnList(n) + ") VALUES(" + placeholders(n) + ")");
+        // Sealed values are bound to their record's id, so it is chosen before the values are.
+        const bool ownIds = d.key && d.recordBound;
+        qint64 id = ownIds ? d.firstFreeId() : 0;
+        if (ownIds && id <= 0) return false;
+        Statement st(d.db, "INSERT INTO records(" + columnList(n) + (ownIds ? ",id" : "") +
+                               ") VALUES(" + placeholders(n + (ownIds ? 1 : 0)) + ")");
         if (!st.ok()) return false;
         outIds->reserve(outIds->size() + records.size());
         if (keepRows) outRows->reserve(outRows->size() + records.size());
@@ -607,16 +643,25 @@ struct Table::Impl {
             r.reserve(n);
             for (int f = 0; f < n; ++f) {
                 r.append(f < values.size() ? d.normalize(f, values.at(f)) : d.emptyValue(f));
-                if (bind(st.get(), f + 1, d.toStored(f, r.last(), d.key.get())) != SQLITE_OK)
+                if (bind(st.get(), f + 1, d.toStored(f, r.last(), d.key.get(), id)) != SQLITE_OK)
                     return false;
             }
+            if (ownIds && sqlite3_bind_int64(st.get(), n + 1, id) != SQLITE_OK) return false;
             if (st.step() != SQLITE_DONE) return false;
             st.reset();
             outIds->append(sqlite3_last_insert_rowid(d.db));
+            if (ownIds) ++id;
             if (keepRows) outRows->append(d.pack(r));
         }
-        return true;
+        return !ownIds || records.isEmpty() || writeMeta(d.db, "next_id", storedInt(id));
     }
+
+    // Seals every value anew bound to its record (see the file layout); in one transaction, with
+    // the key the table was opened with. False (and nothing changed) when a value does not
+    // decrypt or the file cannot be written.
+    bool bindToRecords();
+    // Writes every record in memory back sealed under `k` (inside a write transaction).
+    bool resealAll(const Key* k) const;
 
     bool tooManyValues(const QList<Record>& records) const {
         const Impl& d = *this;

@@ -131,9 +131,10 @@ bool Table::write(int record, const QString& field, const QVariant& value) {
     if (!t.ok() || !d->inRange(record)) return false;
     const QVariant v = d->normalize(f, value);
     Statement st(d->db, "UPDATE records SET f" + QByteArray::number(f + 1) + "=? WHERE id=?");
-    if (!st.ok() || bind(st.get(), 1, d->toStored(f, v, d->key.get())) != SQLITE_OK ||
-        sqlite3_bind_int64(st.get(), 2, d->ids.at(record - 1)) != SQLITE_OK ||
-        st.step() != SQLITE_DONE || !t.commit()) {
+    const qint64 id = d->ids.at(record - 1);
+    if (!st.ok() || bind(st.get(), 1, d->toStored(f, v, d->key.get(), id)) != SQLITE_OK ||
+        sqlite3_bind_int64(st.get(), 2, id) != SQLITE_OK || st.step() != SQLITE_DONE ||
+        !t.commit()) {
         d->warn("write");
         return false;
     }
@@ -158,7 +159,9 @@ bool Table::writeRecord(int record, const Record& values) {
     bool ok = st.ok();
     for (int f = 0; ok && f < n; ++f) {
         normalized.append(d->normalize(f, values.at(f)));
-        ok = bind(st.get(), f + 1, d->toStored(f, normalized.last(), d->key.get())) == SQLITE_OK;
+        ok = bind(st.get(), f + 1,
+                  d->toStored(f, normalized.last(), d->key.get(), d->ids.at(record - 1))) ==
+             SQLITE_OK;
     }
     ok = ok && sqlite3_bind_int64(st.get(), n + 1, d->ids.at(record - 1)) == SQLITE_OK &&
          st.step() == SQLITE_DONE && t.commit();
@@ -291,30 +294,45 @@ bool Table::swap(int a, int b) {
     if (!t.ok() || !d->inRange(a) || !d->inRange(b)) return false;
     if (a == b) return true;
     const int n = d->fieldCount();
-    // The stored values change places as they are, sealed or not: each stays in its own field.
-    Statement get(d->db, "SELECT " + columnList(n) + " FROM records WHERE id=?");
-    Statement put(d->db, "UPDATE records SET " + assignments(n) + " WHERE id=?");
-    bool ok = get.ok() && put.ok();
-    QList<sqlite3_value*> values[2];
     const qint64 ids[2] = {d->ids.at(a - 1), d->ids.at(b - 1)};
-    for (int i = 0; ok && i < 2; ++i) {
-        sqlite3_bind_int64(get.get(), 1, ids[i]);
-        ok = get.step() == SQLITE_ROW;
-        for (int c = 0; ok && c < n; ++c) {
-            values[i].append(sqlite3_value_dup(sqlite3_column_value(get.get(), c)));
-            ok = values[i].last() != nullptr;
+    Statement put(d->db, "UPDATE records SET " + assignments(n) + " WHERE id=?");
+    bool ok = put.ok();
+    if (d->key && d->recordBound) {
+        // Sealed values are bound to their record: each is sealed anew for the one it moves to.
+        const QByteArray* rows[2] = {&d->rows.at(a - 1), &d->rows.at(b - 1)};
+        for (int i = 0; ok && i < 2; ++i) {
+            const Record values = d->unpackAll(*rows[1 - i]);
+            for (int c = 0; ok && c < n; ++c)
+                ok = bind(put.get(), c + 1, d->toStored(c, values.at(c), d->key.get(), ids[i])) ==
+                     SQLITE_OK;
+            ok = ok && sqlite3_bind_int64(put.get(), n + 1, ids[i]) == SQLITE_OK &&
+                 put.step() == SQLITE_DONE;
+            put.reset();
         }
-        get.reset();
+    } else {
+        // The stored values change places as they are, sealed or not: each stays in its own field.
+        Statement get(d->db, "SELECT " + columnList(n) + " FROM records WHERE id=?");
+        ok = ok && get.ok();
+        QList<sqlite3_value*> values[2];
+        for (int i = 0; ok && i < 2; ++i) {
+            sqlite3_bind_int64(get.get(), 1, ids[i]);
+            ok = get.step() == SQLITE_ROW;
+            for (int c = 0; ok && c < n; ++c) {
+                values[i].append(sqlite3_value_dup(sqlite3_column_value(get.get(), c)));
+                ok = values[i].last() != nullptr;
+            }
+            get.reset();
+        }
+        for (int i = 0; ok && i < 2; ++i) {
+            for (int c = 0; ok && c < n; ++c)
+                ok = sqlite3_bind_value(put.get(), c + 1, values[1 - i].at(c)) == SQLITE_OK;
+            ok = ok && sqlite3_bind_int64(put.get(), n + 1, ids[i]) == SQLITE_OK &&
+                 put.step() == SQLITE_DONE;
+            put.reset();
+        }
+        for (auto& list : values)
+            for (sqlite3_value* v : list) sqlite3_value_free(v);
     }
-    for (int i = 0; ok && i < 2; ++i) {
-        for (int c = 0; ok && c < n; ++c)
-            ok = sqlite3_bind_value(put.get(), c + 1, values[1 - i].at(c)) == SQLITE_OK;
-        ok = ok && sqlite3_bind_int64(put.get(), n + 1, ids[i]) == SQLITE_OK &&
-             put.step() == SQLITE_DONE;
-        put.reset();
-    }
-    for (auto& list : values)
-        for (sqlite3_value* v : list) sqlite3_value_free(v);
     if (!ok || !t.commit()) {
         d->warn("swap");
         return false;

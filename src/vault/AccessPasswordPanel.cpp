@@ -9,6 +9,7 @@
 #include "platform/Prompter.h"
 #include "vault/BusyCursor.h"
 #include "vault/Clipboard.h"
+#include "vault/SecretText.h"
 #include "workspace/AccessPassword.h"
 #include "workspace/VaultKeeping.h"
 #include "workspace/Workspace.h"
@@ -79,8 +80,10 @@ void AccessPasswordPanel::setChangeEnabled(bool enabled) {
 }
 
 void AccessPasswordPanel::reset() {
-    m_old->clear();
-    m_new->clear();
+    for (QLineEdit* edit : {m_old, m_new}) {
+        secret::wipe(edit->text());
+        edit->clear();
+    }
     m_new->setEchoMode(QLineEdit::Password);
     setChangeEnabled(false);
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include "platform/Clock.h"
+#include "vault/SecretText.h"
 
 QString SystemClipboard::text() const {
     return QGuiApplication::clipboard()->text();
@@ -16,6 +17,18 @@ void SystemClipboard::setText(const QString& text) {
 
 void SystemClipboard::clear() {
     QGuiApplication::clipboard()->clear();
+}
+
+QString SystemClipboard::selectionText() const {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection() || !clipboard->ownsSelection()) return {};
+    return clipboard->text(QClipboard::Selection);
+}
+
+void SystemClipboard::clearSelection() {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (clipboard->supportsSelection() && clipboard->ownsSelection())
+        clipboard->clear(QClipboard::Selection);
 }
 
 SystemClipboard& SystemClipboard::instance() {
@@ -30,8 +43,11 @@ ClipboardKeeper::ClipboardKeeper(ClipboardText& clipboard, Clock& clock, QObject
 }
 
 void ClipboardKeeper::put(const QString& text) {
-    m_clipboard->setText(text);
-    m_value = text;
+    clearNow();
+    // A copy of our own: it is overwritten when it leaves, and the caller's text (often shared
+    // with a line edit on screen) must not be.
+    m_value = QString(text.constData(), text.size());
+    m_clipboard->setText(m_value);
     m_putAt = m_clock.now();
     m_waiting = true;
     m_timer->start();
@@ -43,8 +59,15 @@ void ClipboardKeeper::check() {
     // A clock set back leaves the value no longer than the delay from now.
     if (now < m_putAt) m_putAt = now;
     if (m_putAt.secsTo(now) < kClearAfterSeconds) return;
+    clearNow();
+}
+
+void ClipboardKeeper::clearNow() {
+    if (!m_waiting) return;
     if (m_clipboard->text() == m_value) m_clipboard->clear();
-    m_value.fill(QChar(0));
+    // A paste target may have selected what was pasted into a field of ours.
+    if (m_clipboard->selectionText() == m_value) m_clipboard->clearSelection();
+    secret::wipe(m_value);
     m_value.clear();
     m_waiting = false;
     m_timer->stop();

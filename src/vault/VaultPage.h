@@ -8,6 +8,7 @@
 
 class ClipboardKeeper;
 class ClipboardText;
+class CoreDumpGuard;
 class QComboBox;
 class QLineEdit;
 class QMenu;
@@ -17,7 +18,14 @@ struct AppContext;
 
 // "密码箱", the resident window's vault page. It shows nothing until the access password is typed;
 // the key derived from it then serves every operation while the page stays open, and is dropped
-// (with everything shown) when the page is left.
+// (with everything shown, overwritten where Qt lets us reach it) when the page is left. While it
+// is open the process leaves no core dump, and the fields never leave a value in the X11
+// selection.
+//
+// A vault that does not simply open offers a way out that loses nothing: a stored access password
+// that was lost is replaced by the typed one that opens the vault; a vault keyed to another
+// password asks for it; a vault with values that no longer decrypt shows what it can (read-only,
+// exportable) or moves it into a new vault, keeping the damaged file.
 class VaultPage : public ResidentPage {
     Q_OBJECT
 public:
@@ -30,6 +38,8 @@ public:
     void setClipboard(ClipboardText& clipboard);
     ClipboardKeeper& clipboardKeeper() const { return *m_keeper; }
     bool isUnlocked() const { return m_key != nullptr; }
+    // Opened on a damaged vault without moving it: only what could be read, nothing written.
+    bool isReadOnly() const { return m_readOnly; }
 
     static inline const QString kDialogTitle = QStringLiteral("密码输入");
     static inline const QString kDialogPrompt = QStringLiteral("请输入数据库访问密码：");
@@ -52,7 +62,22 @@ protected:
 
 private:
     void lock();
+    void resetShow();
+    // Asks for the access password and opens the vault; false when it stays locked. The page is
+    // left when it returns false, except when it was left already (`*abandoned`).
+    bool enter(bool* abandoned);
+    bool openAnotherWay(const QString& typed, const std::optional<QString>& access,
+                        const QString& error, bool* abandoned);
+    bool openContents(const QString& typed);
+    void offerRenewal(const QString& why);
+    // The access password changed while the page was open: locked, and asked for the new one.
+    void relock();
     void leaveWithMessage(const QString& text);
+    bool refuseWhenReadOnly();
+    void scheduleScrub();
+    void scrubSelection();
+    void wipeShown();
+    void wipeList();
     bool fillList();
     std::unique_ptr<Table> openVault();
     std::optional<QList<Record>> readEntries();
@@ -65,6 +90,9 @@ private:
     AppContext& m_context;
     ClipboardKeeper* m_keeper;
     std::unique_ptr<TableKey> m_key;
+    std::unique_ptr<CoreDumpGuard> m_noCoreDumps;
+    bool m_readOnly = false;
+    bool m_scrubPending = false;
     quint64 m_visit =
         0;  // counts enterings and leavings: a late answer to an old dialog is ignored
 

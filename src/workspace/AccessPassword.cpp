@@ -92,7 +92,10 @@ QString accessKey(const QString& configFile) {
 }
 
 QString initialAccessPassword(const QString& configFile) {
-    return setting(configFile, kInitialPasswordKey, kInitialAccessPassword);
+    // A value edited into the file that the stored form cannot hold would give a vault whose
+    // password no typed text matches.
+    const QString configured = setting(configFile, kInitialPasswordKey, kInitialAccessPassword);
+    return storable(configured) ? configured : kInitialAccessPassword;
 }
 
 QString recoveryCode(const QString& configFile) {
@@ -100,7 +103,7 @@ QString recoveryCode(const QString& configFile) {
 }
 
 bool samePassword(const QString& a, const QString& b) {
-    return gbk::encode(a) == gbk::encode(b);
+    return a == b;
 }
 
 bool storable(const QString& password) {
@@ -121,6 +124,7 @@ std::optional<QString> readAccessPassword(const QString& configFile) {
 }
 
 bool writeAccessPassword(const QString& configFile, const QString& password) {
+    if (!storable(password)) return false;
     return profile::write(configFile, kInitSection, kPasswordKey,
                           encodeStoredPassword(password, accessKey(configFile)));
 }

@@ -39,15 +39,19 @@ std::optional<QString> decodeStoredPassword(const QString& stored, const QString
 QString accessKey(const QString& configFile);
 // Empty optional when the value is missing or cannot be deciphered: then no typed text matches.
 std::optional<QString> readAccessPassword(const QString& configFile);
+// False for a password that is not storable(), and when the file cannot be written.
 bool writeAccessPassword(const QString& configFile, const QString& password);
 
-// The settings above, each written with its first value when missing.
+// The settings above, each written with its first value when missing. An initial password that is
+// not storable() gives the built-in one.
 QString initialAccessPassword(const QString& configFile);
 QString recoveryCode(const QString& configFile);
 
-// Typed texts are compared as the bytes they are stored as.
+// Exactly, character for character: the vault's key is made from the text itself, so two texts
+// that only look alike in GBK (where an emoji becomes '?') are different passwords.
 bool samePassword(const QString& a, const QString& b);
-// GBK has no bytes for some characters; a password with one of them could not be given back.
+// GBK has no bytes for some characters; a password with one of them could not be given back, so
+// it is refused wherever a password is set.
 bool storable(const QString& password);
 
 // "核对密码": the typed text is the access password, the recovery code, or neither.

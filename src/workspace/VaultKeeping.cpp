@@ -22,7 +22,7 @@ std::optional<QString> pendingPassword(const QString& configFile) {
 }
 
 bool dropPending(const QString& configFile) {
-    return profile::write(configFile, kInitSection, kPendingPasswordKey, QString());
+    return profile::remove(configFile, kInitSection, kPendingPasswordKey);
 }
 
 bool opensWith(const QString& vaultPath, const QString& password) {
@@ -130,19 +130,32 @@ QString ensureVault(const QString& configFile, const QString& vaultPath) {
                 resetToInitial();
                 return {};
             }
-            break;
+            // The stored password is lost, but the vault may still open with the one the user
+            // knows: it stays as it is, and the vault page takes the password typed there.
+            return QStringLiteral(
+                "配置文件中保存的访问密码已损坏。密码箱没有改动：打开密码箱时请输入你的访问密码，"
+                "程序会用它修复配置。");
         case Table::ProtectionState::Plain: {
-            // Never used as it is: protected with the password the program will ask for.
+            if (stored) {
+                // The vault was protected with the stored password: a vault without protection is
+                // not that one (replaced, or its protection stripped) and is not taken as the
+                // user's.
+                return replaceVault(
+                    configFile, vaultPath,
+                    QStringLiteral("密码箱数据库没有密码保护，不是程序建立的密码箱"));
+            }
+            // Made by an earlier version whose set-up was cut short before it protected the vault:
+            // protected now with the password the program will ask for.
             auto table = Table::open(vaultPath);
             const int entries = table ? table->count() : 0;
-            if (table && table->setPassword(stored.value_or(initial))) {
+            if (table && table->setPassword(initial)) {
                 table.reset();
-                if (stored) return {};
                 resetToInitial();
                 if (entries == 0) return {};
                 return QStringLiteral(
-                    "密码箱数据库没有密码保护，已用初始访问密码重新加密。"
-                    "请在“系统设置”中修改访问密码。");
+                           "密码箱数据库没有密码保护，已用初始访问密码 %1 重新加密。"
+                           "请在“系统设置”中修改访问密码。")
+                    .arg(initial);
             }
             break;
         }
@@ -154,17 +167,77 @@ QString ensureVault(const QString& configFile, const QString& vaultPath) {
 }
 
 QString renewVault(const QString& configFile, const QString& vaultPath) {
+    return replaceVault(configFile, vaultPath, QStringLiteral("密码箱数据库无法用访问密码打开"));
+}
+
+QString replaceVault(const QString& configFile, const QString& vaultPath, const QString& why) {
     const QString lost = setAside(vaultPath);
     if (lost.isEmpty()) {
-        return QStringLiteral("密码箱数据库“%1”无法用访问密码打开，也无法另存，请检查该文件。")
-            .arg(QDir::toNativeSeparators(vaultPath));
+        return QStringLiteral("%1（“%2”），也无法另存，请检查该文件。")
+            .arg(why, QDir::toNativeSeparators(vaultPath));
     }
     const std::optional<QString> stored = readAccessPassword(configFile);
     const QString initial = initialAccessPassword(configFile);
-    if (Table::createProtected(vaultPath, schemas::vault(), stored.value_or(initial)) && !stored)
-        writeAccessPassword(configFile, initial);
-    return QStringLiteral("密码箱数据库无法用访问密码打开，已另存为“%1”，并建立了新的密码箱。")
-        .arg(QDir::toNativeSeparators(lost));
+    if (!Table::createProtected(vaultPath, schemas::vault(), stored.value_or(initial))) {
+        return QStringLiteral("%1，已另存为“%2”，但无法建立新的密码箱。")
+            .arg(why, QDir::toNativeSeparators(lost));
+    }
+    if (stored) {
+        return QStringLiteral("%1，已另存为“%2”，并建立了新的密码箱。")
+            .arg(why, QDir::toNativeSeparators(lost));
+    }
+    writeAccessPassword(configFile, initial);
+    return QStringLiteral("%1，已另存为“%2”，并建立了新的密码箱，访问密码为初始密码 %3。")
+        .arg(why, QDir::toNativeSeparators(lost), initial);
+}
+
+SalvageResult salvageVault(const QString& vaultPath, const QList<Record>& readable,
+                           const QString& password) {
+    SalvageResult result;
+    QList<Record> kept;
+    kept.reserve(readable.size());
+    for (Record r : readable) {
+        for (QVariant& v : r)
+            if (!v.isValid()) v = QString();
+        kept.append(std::move(r));
+    }
+    // Built beside the damaged file first: the damaged one is only set aside once every readable
+    // entry is safe in its successor.
+    const QString fresh = vaultPath + QStringLiteral(".new");
+    QFile::remove(fresh);
+    QString error;
+    if (!Table::createProtected(fresh, schemas::vault(), password, &error)) {
+        result.message = QStringLiteral("无法建立新的密码箱，原文件没有改动。\n%1").arg(error);
+        return result;
+    }
+    {
+        auto table = Table::open(fresh, password, &error);
+        if (!table || !table->appendMany(kept)) {
+            table.reset();
+            QFile::remove(fresh);
+            result.message = QStringLiteral("无法写入新的密码箱，原文件没有改动。\n%1").arg(error);
+            return result;
+        }
+    }
+    const QString aside = setAside(vaultPath);
+    if (aside.isEmpty() || !QFile::rename(fresh, vaultPath)) {
+        if (!aside.isEmpty()) QFile::rename(aside, vaultPath);
+        QFile::remove(fresh);
+        result.message = QStringLiteral("无法另存损坏的密码箱数据库，原文件没有改动。");
+        return result;
+    }
+    result.ok = true;
+    result.message =
+        QStringLiteral("已把能读出的 %1 条帐号密码转存到新的密码箱。损坏的原文件另存为“%2”。")
+            .arg(kept.size())
+            .arg(QDir::toNativeSeparators(aside));
+    return result;
+}
+
+bool adoptVaultPassword(const QString& vaultPath, const QString& vaultPassword,
+                        const QString& accessPassword) {
+    auto table = Table::open(vaultPath, vaultPassword);
+    return table && table->isProtected() && table->setPassword(accessPassword);
 }
 
 }  // namespace vault

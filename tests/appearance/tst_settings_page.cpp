@@ -117,6 +117,8 @@ private slots:
 
 void SettingsPageTest::layoutAndNames() {
     Env env;
+    QVERIFY(profile::write(env.workspace.configFile(), QStringLiteral("初始化"),
+                           QStringLiteral("初始密码"), QStringLiteral("135790")));
     env.start();
     for (const auto& [name, caption] : {std::pair{"设置_分组框", "设置"},
                                         {"外观_分组框", "外观"},
@@ -137,8 +139,10 @@ void SettingsPageTest::layoutAndNames() {
     env.page->show();
     QCOMPARE(picture->pixmap().size(), QSize(120, 120));
     QCOMPARE(env.child<QLabel>("系统设置_图片_赞助")->pixmap().size(), QSize(120, 120));
-    // The usage note tells the initial access password the program really sets.
-    QVERIFY(env.child<QLabel>("系统设置_标签_使用说明")->text().contains(QStringLiteral("246813")));
+    // The usage note tells the initial access password the program really sets: the configured one.
+    QVERIFY(env.child<QLabel>("系统设置_标签_使用说明")->text().contains(QStringLiteral("135790")));
+    QVERIFY(
+        !env.child<QLabel>("系统设置_标签_使用说明")->text().contains(QStringLiteral("246813")));
 }
 
 void SettingsPageTest::firstStartSeedsTheSkinsInOrder() {

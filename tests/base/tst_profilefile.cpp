@@ -96,6 +96,18 @@ private slots:
             -1);
     }
 
+    // Removing a key takes its line out and leaves every other line as it was.
+    void removeTakesTheLineOut() {
+        writeBytes(ini(), g("[初始化]\r\n数据=abc\r\n待生效数据=xyz\r\n密钥=k\r\n\r\n"
+                            "[课表]\r\n待生效数据=keep\r\n"));
+        QVERIFY(profile::remove(ini(), QStringLiteral("初始化"), QStringLiteral("待生效数据")));
+        QCOMPARE(readBytes(ini()), g("[初始化]\r\n数据=abc\r\n密钥=k\r\n\r\n"
+                                     "[课表]\r\n待生效数据=keep\r\n"));
+        // Nothing to remove: true, and the file is not touched.
+        QVERIFY(profile::remove(ini(), QStringLiteral("初始化"), QStringLiteral("待生效数据")));
+        QVERIFY(profile::remove(ini(), QStringLiteral("无此节"), QStringLiteral("键")));
+    }
+
     void unchangedValueLeavesTheFileAlone() {
         // Same value (the file's own key spelling and blanks kept): the file is not rewritten.
         writeBytes(ini(), g("[课表]\r\n作息季节 = 夏季\r\n"));

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <thread>
 
-#include "support/DamagedTable.h"
 #include "base/GbkText.h"
 #include "store/Store.h"
+#include "support/DamagedTable.h"
 
 Q_DECLARE_METATYPE(Field)
 
@@ -678,6 +678,95 @@ private slots:
         t.reset();
         QCOMPARE(fileBytes(path), before);
         QVERIFY(Table::open(path, u("246813")));
+    }
+
+    // A sealed value is bound to its field and its record: moved anywhere else by hand, it is
+    // damage, not a value of its new place. A value kept from a deleted record does not fit the
+    // record appended after it either.
+    void sealedValueMovedIsDamage_data() {
+        QTest::addColumn<QByteArray>("sql");
+        QTest::newRow("to another record")
+            << QByteArray("UPDATE records SET f3=(SELECT f3 FROM records WHERE id=1) WHERE id=2");
+        QTest::newRow("to another field")
+            << QByteArray("UPDATE records SET f4=(SELECT f3 FROM records WHERE id=1) WHERE id=1");
+        QTest::newRow("whole records exchange values") << QByteArray(
+            "UPDATE records SET f1=(SELECT f1 FROM records WHERE id=2),"
+            " f2=(SELECT f2 FROM records WHERE id=2), f3=(SELECT f3 FROM records WHERE id=2),"
+            " f4=(SELECT f4 FROM records WHERE id=2), f5=(SELECT f5 FROM records WHERE id=2),"
+            " f6=(SELECT f6 FROM records WHERE id=2) WHERE id=1");
+        QTest::newRow("kept from a deleted record") << QByteArray(
+            "UPDATE records SET f3=(SELECT value FROM meta WHERE key='kept')"
+            " WHERE id=(SELECT max(id) FROM records)");
+    }
+    void sealedValueMovedIsDamage() {
+        QFETCH(QByteArray, sql);
+        const QString path = m_dir.filePath(u("bound%1.edb").arg(++m_serial));
+        QVERIFY(Table::createProtected(path, schemas::vault(), u("246813")));
+        {
+            auto t = Table::open(path, u("246813"));
+            QVERIFY(t->appendMany({{u("站1"), u("a"), u("pw1"), u("pay1")},
+                                   {u("站2"), u("b"), u("pw2"), u("pay2")},
+                                   {u("站3"), u("c"), u("pw3"), u("pay3")}}));
+        }
+        // The last record's password is kept aside, the record deleted and a new one appended.
+        QVERIFY(rawSql(path,
+                       "INSERT INTO meta(key, value) SELECT 'kept', f3 FROM records"
+                       " WHERE id=(SELECT max(id) FROM records)"));
+        {
+            auto t = Table::open(path, u("246813"));
+            QVERIFY(t->remove(3));
+            QVERIFY(t->append({u("站4"), u("d"), u("pw4"), u("pay4")}));
+            QVERIFY(t->swap(1, 2));  // values moved by the store itself stay readable
+            QCOMPARE(t->readAll()->at(0).at(2).toString(), u("pw2"));
+        }
+        QVERIFY(rawSql(path, sql.constData()));
+        auto t = Table::open(path, u("246813"));
+        QVERIFY(t);
+        QVERIFY(!t->readAll());
+        QVERIFY(t->isDamaged());
+    }
+
+    // A vault sealed before values were bound to their records (field position only) opens with
+    // its password, keeps every value, and is sealed anew in the bound form at that first open.
+    void tableSealedInTheEarlierFormIsRead() {
+        const QString path = m_dir.filePath(u("earlier.edb"));
+        QVERIFY(QFile::copy(QFINDTESTDATA("data/vault-v1-field-bound.edb"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        const QList<Record> expected = {
+            {u("旧网站1"), u("old1"), u("登陆甲"), u("pay1"), u("13800000001"), u("备注1")},
+            {u("旧网站2"), u("old2"), u("pw2"), u("支付乙"), QString(), QString()},
+            {u("旧网站3"), u("old3"), u("pw3"), u("pay3"), u("139"), u("r3")}};
+        QVERIFY(!Table::open(path, u("246814")));
+        QCOMPARE(contents(path, u("246813")), expected);
+        // Now bound: a value moved to another record no longer reads.
+        QCOMPARE(contents(path, u("246813")), expected);
+        QVERIFY(
+            rawSql(path, "UPDATE records SET f3=(SELECT f3 FROM records WHERE id=1) WHERE id=2"));
+        auto t = Table::open(path, u("246813"));
+        QVERIFY(t && !t->readAll() && t->isDamaged());
+    }
+
+    // The way out of a damaged table reads what still decrypts and names what does not.
+    void readableValuesOfADamagedTable() {
+        const QString path = makeTable(schemas::vault(), {{u("站1"), u("a"), u("pw1")},
+                                                          {u("站2"), u("b"), u("pw2")},
+                                                          {u("站3"), u("c"), u("pw3")}});
+        QVERIFY(Table::open(path)->setPassword(u("246813")));
+        QVERIFY(rawSql(path, "UPDATE records SET f3=zeroblob(60) WHERE id=2"));
+        const QByteArray before = fileBytes(path);
+        auto t = Table::open(path, u("246813"));
+        QVERIFY(t && !t->readAll());
+        int lost = -1;
+        const auto records = t->readReadable(&lost);
+        QVERIFY(records);
+        QCOMPARE(lost, 1);
+        QCOMPARE(records->size(), 3);
+        QCOMPARE(records->at(0).at(2).toString(), u("pw1"));
+        QCOMPARE(records->at(1).at(0).toString(), u("站2"));
+        QVERIFY(!records->at(1).at(2).isValid());
+        QCOMPARE(records->at(2).at(2).toString(), u("pw3"));
+        t.reset();
+        QCOMPARE(fileBytes(path), before);
     }
 
     // Each round starts a writer on the same table and kills it at a random moment; every round

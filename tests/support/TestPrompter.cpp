@@ -2,13 +2,13 @@
 
 Prompter::Answer TestPrompter::message(const QString& text, const QString& title, Buttons buttons,
                                        Icon) {
-    messages.append({text, title, buttons, std::nullopt, {}, {}});
+    messages.append({text, title, buttons, std::nullopt, {}, {}, over()});
     return answers.isEmpty() ? Answer::Ok : answers.dequeue();
 }
 
 Prompter::Answer TestPrompter::ask(const QString& text, const QString& title, Buttons buttons,
                                    Answer safe) {
-    messages.append({text, title, buttons, safe, {}, {}});
+    messages.append({text, title, buttons, safe, {}, {}, over()});
     return answers.isEmpty() ? Answer::Ok : answers.dequeue();
 }
 
@@ -26,6 +26,7 @@ void TestPrompter::showCopyable(const QString& text, const QString& title,
 std::optional<QString> TestPrompter::input(const QString& title, const QString&, const QString&,
                                            bool) {
     inputTitles << title;
+    inputsOver << over();
     return inputs.isEmpty() ? std::nullopt : inputs.dequeue();
 }
 

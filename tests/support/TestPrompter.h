@@ -16,12 +16,14 @@ public:
         QString title;
         Buttons buttons;
         std::optional<Answer> defaultAnswer = std::nullopt;  // the default button, when one is set
-        QString action;    // offer(): the caption of the action offered
-        QString copyable;  // showCopyable(): the text offered for copying
+        QString action;           // offer(): the caption of the action offered
+        QString copyable;         // showCopyable(): the text offered for copying
+        QObject* over = nullptr;  // the window it was shown over, when the caller named one
     };
     QList<Shown> messages;
     QStringList inputTitles;
-    QStringList saveProposals;  // the folder or file each save dialog started with
+    QList<QObject*> inputsOver;  // the window each input box was shown over
+    QStringList saveProposals;   // the folder or file each save dialog started with
 
     QQueue<Answer> answers;
     QQueue<std::optional<QString>> inputs;
@@ -43,5 +45,6 @@ public:
     void reset() {
         messages.clear();
         inputTitles.clear();
+        inputsOver.clear();
     }
 };

@@ -1,4 +1,6 @@
 // The vault page and the settings page's access password controls, with the test seams.
+#include <sqlite3.h>
+
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -11,7 +13,9 @@
 #include <QTreeWidget>
 
 #include "base/GbkText.h"
+#include "base/ProfileFile.h"
 #include "frame/MainState.h"
+#include "platform/CoreDumps.h"
 #include "resident/ResidentWindow.h"
 #include "store/Store.h"
 #include "support/TestContext.h"
@@ -20,6 +24,7 @@
 #include "vault/VaultPage.h"
 #include "workbook/Workbook.h"
 #include "workspace/AccessPassword.h"
+#include "workspace/VaultKeeping.h"
 #include "workspace/WorkspaceSetup.h"
 
 namespace {
@@ -28,13 +33,27 @@ QString u(const char* text) {
     return QString::fromUtf8(text);
 }
 
+// The primary selection is what a line edit would put there on X11 (the offscreen platform has
+// none): tests fill it as the line edit would.
 class TestClipboard final : public ClipboardText {
 public:
     QString value;
+    QString selection;
     QString text() const override { return value; }
     void setText(const QString& text) override { value = text; }
     void clear() override { value.clear(); }
+    QString selectionText() const override { return selection; }
+    void clearSelection() override { selection.clear(); }
 };
+
+// Typed by hand: characters of its own, as a line edit would hold them.
+QString typed(const QString& text) {
+    return QString(text.constData(), text.size());
+}
+
+bool allZero(const QString& text) {
+    return !text.isEmpty() && text == QString(text.size(), QChar(0));
+}
 
 struct Env : TestContext {
     MainState state;
@@ -64,12 +83,12 @@ struct Vault {
     QPushButton* button(const char* name) { return child<QPushButton>(page, name); }
     void type(const QString& site, const QString& account, const QString& login,
               const QString& payment, const QString& mobile = {}, const QString& remark = {}) {
-        edit("常驻窗口_密码箱_编辑框_网站应用")->setText(site);
-        edit("常驻窗口_密码箱_编辑框_账号")->setText(account);
-        edit("常驻窗口_密码箱_编辑框_登陆密码")->setText(login);
-        edit("常驻窗口_密码箱_编辑框_支付密码")->setText(payment);
-        child<QComboBox>(page, "常驻窗口_密码箱_组合框_绑定手机号")->setEditText(mobile);
-        edit("常驻窗口_密码箱_编辑框_密码备注")->setText(remark);
+        edit("常驻窗口_密码箱_编辑框_网站应用")->setText(typed(site));
+        edit("常驻窗口_密码箱_编辑框_账号")->setText(typed(account));
+        edit("常驻窗口_密码箱_编辑框_登陆密码")->setText(typed(login));
+        edit("常驻窗口_密码箱_编辑框_支付密码")->setText(typed(payment));
+        child<QComboBox>(page, "常驻窗口_密码箱_组合框_绑定手机号")->setEditText(typed(mobile));
+        edit("常驻窗口_密码箱_编辑框_密码备注")->setText(typed(remark));
     }
     void add(const QString& site, const QString& account, const QString& login,
              const QString& payment, const QString& mobile = {}, const QString& remark = {}) {
@@ -83,6 +102,14 @@ struct Vault {
         return texts;
     }
 };
+
+bool forgeSql(const QString& path, const char* sql) {
+    sqlite3* db = nullptr;
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
+                    sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return ok;
+}
 
 QByteArray fileBytes(const QString& path) {
     QFile f(path);
@@ -173,12 +200,19 @@ private slots:
         QCOMPARE(show->text(), u("显示密码"));
         QVERIFY(!login->isReadOnly() && login->echoMode() == QLineEdit::Password);
 
+        // Shown, then modified: the boxes are emptied for typing again, masked and editable.
+        show->click();
         v.select(1);
-        login->setText(u("新密码"));
         modify->click();
         QVERIFY(!modify->isEnabled());
-        QCOMPARE(v.row(1).at(3), u("******"));
+        QCOMPARE(show->text(), u("显示密码"));
+        QVERIFY(!login->isReadOnly() && login->echoMode() == QLineEdit::Password);
         QVERIFY(login->text().isEmpty());
+        v.page.loadEntry(1);
+        login->setText(u("新密码"));
+        v.select(1);
+        modify->click();
+        QCOMPARE(v.row(1).at(3), u("******"));
 
         // Without a selected row: a message each, nothing else.
         v.list()->clearSelection();
@@ -189,14 +223,26 @@ private slots:
         QCOMPARE(env.prompter.lastTitle(), u("信息："));
         QCOMPARE(env.clipboard.value, u("q2"));  // unchanged
 
+        // Deleting asks first, naming the entry, with 否 as the default; only 是 deletes.
+        env.prompter.reset();
         v.select(0);
+        env.prompter.answers.enqueue(Prompter::Answer::No);
+        v.page.deleteEntry();
+        QCOMPARE(v.list()->topLevelItemCount(), 2);
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QVERIFY(env.prompter.lastText().contains(u("甲")));
+        QCOMPARE(env.prompter.messages.last().defaultAnswer, std::optional(Prompter::Answer::No));
+        // Over the page's own (resident) window, whichever window is active.
+        QCOMPARE(env.prompter.messages.last().over, &v.page);
+        v.select(0);
+        env.prompter.answers.enqueue(Prompter::Answer::Yes);
         v.page.deleteEntry();
         QCOMPARE(v.list()->topLevelItemCount(), 1);
         QCOMPARE(v.row(0).at(1), u("乙"));
         v.select(0);
+        env.prompter.answers.enqueue(Prompter::Answer::Yes);
         v.page.deleteEntry();
         QCOMPARE(v.list()->topLevelItemCount(), 0);
-        QCOMPARE(env.prompter.messages.size(), 2);  // no question was asked
     }
 
     // Typed text over a field's limit is refused with the field named, never cut.
@@ -307,8 +353,17 @@ private slots:
         }
         Vault v(env);
         QSignalSpy back(&v.page, &ResidentPage::selectPageRequested);
+        // The vault keeps another password: asked for first (cancelled here), then the way out,
+        // whose safe answer keeps the file.
+        env.prompter.inputs.enqueue(u("246813"));
+        env.prompter.inputs.enqueue(std::nullopt);
         env.prompter.answers.enqueue(renew ? Prompter::Answer::Yes : Prompter::Answer::No);
-        QVERIFY(!v.unlock());
+        v.page.pageShown();
+        QVERIFY(!v.page.isUnlocked());
+        QCOMPARE(env.prompter.inputTitles.size(), 2);
+        QVERIFY(env.prompter.messages.first().text.contains(
+            u("是否把它另存为备份，并建立一个新的空密码箱？")));
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, std::optional(Prompter::Answer::No));
         QCOMPARE(back.size(), 1);
         const QStringList kept =
             QDir(QFileInfo(path).absolutePath()).entryList({u("*_无法打开*")}, QDir::Files);
@@ -322,6 +377,160 @@ private slots:
         } else {
             QVERIFY(Table::open(path, u("别的")));
         }
+    }
+
+    // One value that no longer decrypts does not close the vault for good: what can be read is
+    // shown (read-only, exportable) or moved into a new vault beside the kept damaged file.
+    void damagedValueLeavesAWayOut_data() {
+        QTest::addColumn<bool>("moveIntoNewVault");
+        QTest::newRow("read-only") << false;
+        QTest::newRow("moved into a new vault") << true;
+    }
+    void damagedValueLeavesAWayOut() {
+        QFETCH(bool, moveIntoNewVault);
+        Env env;
+        const QString path = env.workspace.vaultTable();
+        {
+            auto t = Table::open(path, u("246813"));
+            QVERIFY(t->appendMany({{u("站1"), u("a"), u("pw1"), u("pay1")},
+                                   {u("站2"), u("b"), u("pw2"), u("pay2")},
+                                   {u("站3"), u("c"), u("pw3"), u("pay3")}}));
+            // Record 2's login password is moved into record 3: it no longer decrypts there.
+            QVERIFY(t->write(3, u("登陆密码"), u("x")));
+        }
+        QVERIFY(forgeSql(path,
+                         "UPDATE records SET f3=(SELECT f3 FROM records WHERE id=2) "
+                         "WHERE id=3"));
+        const QByteArray damaged = fileBytes(path);
+        Vault v(env);
+        env.prompter.answers.enqueue(moveIntoNewVault ? Prompter::Answer::Yes
+                                                      : Prompter::Answer::No);
+        QVERIFY(v.unlock());
+        QCOMPARE(env.prompter.messages.first().defaultAnswer, std::optional(Prompter::Answer::No));
+        QCOMPARE(v.list()->topLevelItemCount(), 3);
+        QCOMPARE(v.row(1).at(3), u("***"));
+        QCOMPARE(v.row(2).at(1), u("站3"));
+        // Shown as lost; moved into the new vault as an empty value.
+        QCOMPARE(v.row(2).at(3), moveIntoNewVault ? QString() : u("（无法解密）"));
+        QCOMPARE(v.page.isReadOnly(), !moveIntoNewVault);
+        const QStringList aside =
+            QDir(QFileInfo(path).absolutePath()).entryList({u("*_无法打开*")}, QDir::Files);
+        if (moveIntoNewVault) {
+            QCOMPARE(aside.size(), 1);
+            QVERIFY(env.prompter.lastText().contains(aside.first()));
+            QCOMPARE(fileBytes(QFileInfo(path).absolutePath() + u'/' + aside.first()), damaged);
+            // The new vault is whole: it opens with the access password, entries can be added.
+            v.add(u("站4"), u("d"), u("pw4"), u("pay4"));
+            QCOMPARE(v.list()->topLevelItemCount(), 4);
+            QCOMPARE(Table::open(path, u("246813"))->readAll()->size(), 4);
+        } else {
+            QCOMPARE(aside.size(), 0);
+            v.add(u("站4"), u("d"), u("pw4"), u("pay4"));
+            QVERIFY(env.prompter.lastText().contains(u("只能查看和导出")));
+            QCOMPARE(fileBytes(path), damaged);
+            v.select(1);
+            v.page.copyValue(VaultPage::Copy::LoginPassword);
+            QCOMPARE(env.clipboard.value, u("pw2"));
+        }
+    }
+
+    // The stored access password was lost (a damaged "数据"): the vault is not replaced; the
+    // password typed on the vault page opens it and is stored again. A text that opens nothing
+    // offers the way out with 否 as default.
+    void lostStoredPasswordIsTakenFromTheVault() {
+        Env env;
+        const QString config = env.workspace.configFile();
+        QVERIFY(vault::changeAccessPassword(config, env.workspace.vaultTable(), u("我的密码")).ok);
+        QVERIFY(Table::open(env.workspace.vaultTable(), u("我的密码"))->append({u("站")}));
+        QVERIFY(profile::write(config, u("初始化"), u("数据"), u("damaged!")));
+        Vault v(env);
+        env.prompter.answers.enqueue(Prompter::Answer::No);
+        QVERIFY(!v.unlock(u("246813")));
+        QCOMPARE(env.prompter.messages.last().defaultAnswer, std::optional(Prompter::Answer::No));
+        QVERIFY(v.unlock(u("我的密码")));
+        QCOMPARE(v.list()->topLevelItemCount(), 1);
+        QCOMPARE(vault::readAccessPassword(config), std::optional<QString>(u("我的密码")));
+        QVERIFY(QDir(QFileInfo(env.workspace.vaultTable()).absolutePath())
+                    .entryList({u("*_无法打开*")}, QDir::Files)
+                    .isEmpty());
+    }
+
+    // A vault keyed to another password than the stored one: asked for, then re-keyed.
+    void vaultWithAnotherPasswordAsksForIt() {
+        Env env;
+        QVERIFY(Table::open(env.workspace.vaultTable(), u("246813"))->append({u("站")}));
+        QVERIFY(Table::open(env.workspace.vaultTable(), u("246813"))->setPassword(u("旧的")));
+        Vault v(env);
+        env.prompter.inputs.enqueue(u("246813"));
+        env.prompter.inputs.enqueue(u("旧的"));
+        v.page.pageShown();
+        QVERIFY(v.page.isUnlocked());
+        QCOMPARE(v.list()->topLevelItemCount(), 1);
+        QVERIFY(env.prompter.messages.isEmpty());
+        QVERIFY(Table::open(env.workspace.vaultTable(), u("246813")));
+    }
+
+    // Vault values never stay in the X11 primary selection: a field's selection is taken back
+    // after the event that made it, and the lock and the 20-second clear leave nothing of the
+    // vault in clipboard or selection. The user's own selection stays.
+    void nothingStaysInTheSelection() {
+        Env env;
+        Vault v(env);
+        QVERIFY(v.unlock());
+        v.add(u("网站"), u("zhang"), u("secret1"), u("pay"));
+        v.page.loadEntry(0);
+        QLineEdit* login = v.edit("常驻窗口_密码箱_编辑框_登陆密码");
+        v.button("常驻窗口_密码箱_超级按钮_显示密码")->click();
+        env.clipboard.selection = u("secret1");  // as the line edit leaves it on X11
+        QTest::mouseDClick(login, Qt::LeftButton);
+        QCOMPARE(env.clipboard.value, u("secret1"));
+        QCoreApplication::processEvents();
+        QVERIFY(env.clipboard.selection.isEmpty());
+        env.clipboard.selection = u("用户自己的文字");
+        QTest::mouseClick(login, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        QCOMPARE(env.clipboard.selection, u("用户自己的文字"));
+
+        // The lock takes the copied value off at once.
+        env.clipboard.selection = u("zhang");
+        v.page.pageLeft();
+        QVERIFY(env.clipboard.value.isEmpty());
+        QVERIFY(env.clipboard.selection.isEmpty());
+
+        // The 20-second clear takes it out of the selection as well.
+        QVERIFY(v.unlock());
+        v.select(0);
+        v.page.copyValue(VaultPage::Copy::Account);
+        env.clipboard.selection = u("zhang");  // pasted and selected elsewhere in the program
+        env.clock.advance(20);
+        v.page.clipboardKeeper().check();
+        QVERIFY(env.clipboard.value.isEmpty());
+        QVERIFY(env.clipboard.selection.isEmpty());
+    }
+
+    // Leaving the page overwrites the typed access password and what the page showed, in the
+    // very buffers the widgets held; no core dump can be written while the vault is open.
+    void leavingWipesWhatWasShown() {
+        Env env;
+        Vault v(env);
+        const bool dumpsBefore = CoreDumpGuard::coreDumpsPossible();
+        const QString password = typed(u("246813"));
+        env.prompter.inputs.enqueue(password);
+        v.page.pageShown();
+        QVERIFY(v.page.isUnlocked());
+        QVERIFY(allZero(password));
+        QVERIFY(!CoreDumpGuard::coreDumpsPossible());
+        v.add(u("网站"), u("zhang"), u("secret1"), u("pay"));
+        v.page.loadEntry(0);
+        const QString shownLogin = v.edit("常驻窗口_密码箱_编辑框_登陆密码")->text();
+        const QString shownAccount = v.list()->topLevelItem(0)->text(2);
+        QCOMPARE(shownLogin, u("secret1"));
+        QCOMPARE(shownAccount, u("zhang"));
+        v.page.pageLeft();
+        QVERIFY(allZero(shownLogin));
+        QVERIFY(allZero(shownAccount));
+        QCOMPARE(v.list()->topLevelItemCount(), 0);
+        QCOMPARE(CoreDumpGuard::coreDumpsPossible(), dumpsBefore);
     }
 
     // The idle return leaves the vault, which drops its key and asks again.
@@ -402,13 +611,23 @@ private slots:
         QCOMPARE(vault::readAccessPassword(env.workspace.configFile()),
                  std::optional<QString>(u("新的密码")));
 
+        // The open page locks and asks for the new password (no talk of damage); once it is
+        // given, what was typed into the boxes is still there.
         QSignalSpy back(&v.page, &ResidentPage::selectPageRequested);
+        env.prompter.inputs.enqueue(u("新的密码"));
         v.add(u("站2"), u("acc2"), u("pw2"), u("pay2"));
-        QCOMPARE(back.size(), 1);
-        QVERIFY(!v.page.isUnlocked());
+        QCOMPARE(back.size(), 0);
+        QVERIFY(v.page.isUnlocked());
+        QCOMPARE(env.prompter.messages.size(), 1);
+        QCOMPARE(env.prompter.lastText(), u("访问密码已经修改，请输入新的访问密码。"));
+        QCOMPARE(env.prompter.inputTitles.last(), u("密码输入"));
+        QCOMPARE(v.edit("常驻窗口_密码箱_编辑框_网站应用")->text(), u("站2"));
+        v.page.addEntry();
+        QCOMPARE(v.list()->topLevelItemCount(), 2);
+        // The old password no longer opens it.
         QVERIFY(!v.unlock(u("246813")));
         QVERIFY(v.unlock(u("新的密码")));
-        QCOMPARE(v.list()->topLevelItemCount(), 1);
+        QCOMPARE(v.list()->topLevelItemCount(), 2);
 
         // A vault that does not open with the current password is not re-keyed: told, unchanged.
         QVERIFY(Table::open(env.workspace.vaultTable(), u("新的密码"))->setPassword(u("别的")));

@@ -119,6 +119,23 @@ private slots:
         QCOMPARE(int(vault::checkTyped(ini(), typed)), expected);
     }
 
+    // A character GBK cannot hold must not make two passwords equal ("ab😀cd" is not "ab?cd"), and
+    // such a password is never stored: not as the access password, not as the initial one.
+    void passwordsOutsideGbk() {
+        const QString emoji = QString::fromUtf8(
+            "ab\xF0\x9F\x98\x80"
+            "cd");
+        QVERIFY(!vault::storable(emoji));
+        QVERIFY(!vault::samePassword(emoji, QStringLiteral("ab?cd")));
+        QVERIFY(vault::samePassword(emoji, emoji));
+        QVERIFY(vault::writeAccessPassword(ini(), QStringLiteral("ab?cd")));
+        QCOMPARE(int(vault::checkTyped(ini(), emoji)), int(vault::Check::Neither));
+        QVERIFY(!vault::writeAccessPassword(ini(), emoji));
+        QCOMPARE(vault::readAccessPassword(ini()), std::optional<QString>(QStringLiteral("ab?cd")));
+        QVERIFY(profile::write(ini(), QStringLiteral("初始化"), QStringLiteral("初始密码"), emoji));
+        QCOMPARE(vault::initialAccessPassword(ini()), QStringLiteral("246813"));
+    }
+
     // The recovery code and the initial password are settings with their first values.
     void builtInSecretsAreSettings() {
         QCOMPARE(vault::recoveryCode(ini()), QStringLiteral("19283746501"));

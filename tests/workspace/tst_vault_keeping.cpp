@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/GbkText.h"
 #include "base/ProfileFile.h"
 #include "store/Store.h"
 #include "support/TempWorkspace.h"
@@ -93,7 +94,10 @@ private slots:
         QCOMPARE(vault::readAccessPassword(ws.configFile()), std::optional<QString>(u("新 pw")));
         QCOMPARE(vaultContents(ws.vaultTable(), u("新 pw")), std::optional(entries()));
         QVERIFY(!vaultContents(ws.vaultTable(), u("246813")));
-        QVERIFY(profile::read(ws.configFile(), u("初始化"), u("待生效数据")).isEmpty());
+        // The pending value is gone from the file, not left as an empty line.
+        QFile config(ws.configFile());
+        QVERIFY(config.open(QIODevice::ReadOnly));
+        QVERIFY(!config.readAll().contains(gbk::encode(u("待生效数据"))));
 
         // An empty new password is accepted and still protects the vault.
         QVERIFY(vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), QString()).ok);
@@ -215,8 +219,9 @@ private slots:
                                                       << "246813" << true << false << false;
         QTest::newRow("plain with entries, nothing stored") << "plain-nothing"
                                                             << "246813" << true << true << false;
+        // Protected once (the password is stored), found without protection: not the user's.
         QTest::newRow("plain, password stored") << "plain-stored"
-                                                << "neu" << true << false << false;
+                                                << "neu" << false << true << true;
         QTest::newRow("protected, nothing stored") << "protected-nothing"
                                                    << "246813" << true << false << false;
         QTest::newRow("salt row deleted") << "no-salt"
@@ -226,6 +231,28 @@ private slots:
         QTest::newRow("vault missing") << "missing"
                                        << "246813" << false << false << false;
     }
+    // The stored password is damaged and the vault does not open with the initial one: it may
+    // open with the user's own, so it is left as it is (and the user told), never replaced.
+    void lostStoredPasswordKeepsTheVault() {
+        TempWorkspace tw;
+        Workspace ws(tw.programDir());
+        QVERIFY(setUp(tw, ws));
+        QVERIFY(vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), u("我的")).ok);
+        QVERIFY(profile::write(ws.configFile(), u("初始化"), u("数据"), u("QUJD")));
+        const QByteArray before = [&] {
+            QFile f(ws.vaultTable());
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        }();
+        QVERIFY(!startup::repairPersonal(ws).isEmpty());
+        QFile f(ws.vaultTable());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QCOMPARE(vaultContents(ws.vaultTable(), u("我的")), std::optional(entries()));
+        QVERIFY(QDir(QFileInfo(ws.vaultTable()).absolutePath())
+                    .entryList({u("*_无法打开*")}, QDir::Files)
+                    .isEmpty());
+    }
+
     void repairOfTheVault() {
         QFETCH(QString, state);
         QFETCH(QString, password);
