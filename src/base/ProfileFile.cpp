@@ -402,8 +402,8 @@ QString setAsideIfDamaged(const QString& file) {
 }
 
 bool remove(const QString& file, const QString& section, const QString& key) {
-    const QByteArray before = readFileBytes(file);
-    Document doc = parse(before);
+    const QMutexLocker lock(&cacheMutex);
+    Document doc = current(file).doc;
     const qsizetype header = findSection(doc, trimBlanks(section));
     if (header < 0) return true;
     bool found = false;
@@ -413,7 +413,12 @@ bool remove(const QString& file, const QString& section, const QString& key) {
             found = true;
         }
     }
-    return !found || fs::writeBytes(file, serialize(doc));
+    if (!found) return true;
+    const QByteArray out = serialize(doc);
+    if (!fs::writeBytes(file, out, /*ownerOnly=*/true)) return false;
+    if (const auto stamp = stampOf(file))
+        cache().insert(file, Cached{*stamp, nowNs(), out, std::move(doc)});
+    return true;
 }
 
 }  // namespace profile
