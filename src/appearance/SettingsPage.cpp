@@ -227,7 +227,10 @@ void SettingsPage::setDesktopHelp(bool tray, const QString& hotKeyLine) {
     m_trayHelp = tray;
     m_hotKeyLine = hotKeyLine;
     // Already shown: the note follows at once; otherwise it is written when the page is shown.
-    if (!m_notes[0]->text().isEmpty()) m_notes[0]->setText(noteText(0, tray, hotKeyLine));
+    if (!m_notes[0]->text().isEmpty()) {
+        const QString initial = vault::initialAccessPassword(m_context.workspace.configFile());
+        m_notes[0]->setText(noteText(0, tray, hotKeyLine, initial));
+    }
 }
 
 void SettingsPage::showHotKey(const QKeySequence& key, const QString& state, bool available) {
