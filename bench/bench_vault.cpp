@@ -46,6 +46,8 @@ public:
     QString text() const override { return value; }
     void setText(const QString& text) override { value = text; }
     void clear() override { value.clear(); }
+    QString selectionText() const override { return {}; }
+    void clearSelection() override {}
 };
 
 struct VaultFixture {
