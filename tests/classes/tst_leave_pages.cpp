@@ -503,6 +503,9 @@ void LeavePagesTest::throughTheWindows() {
     for (QAction* a : classPage->findChild<QMenu*>(QStringLiteral("班级管理_花名册"))->actions())
         if (a->text() == QStringLiteral("删除学生")) a->trigger();
     QCOMPARE(texts(students, 0), QStringList{QStringLiteral("李四")});
+    // The roster asked before deleting; that question is not part of entering leave.
+    QVERIFY(env.prompter.lastText().contains(QStringLiteral("张三")));
+    env.prompter.messages.clear();
 
     // Leave entered on the resident window: the hidden main window comes back on its leave list.
     enterLeaveFor(page, 0);
