@@ -125,45 +125,33 @@ build_nettle() {
     --disable-assembler
 }
 
-build_xlsxwriter() {
-  fetch libxlsxwriter
-  local b=$src/libxlsxwriter-build; rm -rf "$b"
-  # The bundled minizip, tmpfileplus and md5 are used when Debian's repack kept them; zlib is
-  # mingw-w64's own package.
-  cmake -S "$src/libxlsxwriter" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF >/dev/null
+cmake_static() {  # package cmake-options...: a static CMake build installed into the prefix
+  local p=$1; shift
+  fetch "$p"
+  local b=$src/$p-build; rm -rf "$b"
+  cmake -S "$src/$p" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
   cmake --build "$b" -j"$jobs" >/dev/null
   cmake --install "$b" >/dev/null
   rm -rf "$b"
 }
+
+# The bundled minizip, tmpfileplus and md5 are used when Debian's repack kept them; zlib is
+# mingw-w64's own package.
+build_xlsxwriter() { cmake_static libxlsxwriter -DUSE_SYSTEM_MINIZIP=OFF -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF; }
 
 # libzip and Google Benchmark serve the tests and benchmarks only (the program reads zip packages
 # itself): static, without the compression methods and crypto nobody here uses.
 build_libzip() {
-  fetch libzip
-  local b=$src/libzip-build; rm -rf "$b"
-  cmake -S "$src/libzip" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF \
+  cmake_static libzip -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF -DENABLE_OPENSSL=OFF \
     -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF -DENABLE_WINDOWS_CRYPTO=OFF \
-    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF >/dev/null
-  cmake --build "$b" -j"$jobs" >/dev/null
-  cmake --install "$b" >/dev/null
-  rm -rf "$b"
+    -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
 }
 
+# Debian's benchmark source reads no git tags: GIT_VERSION=0.0.0 takes project()'s version.
 build_benchmark() {
-  fetch benchmark
-  local b=$src/benchmark-build; rm -rf "$b"
-  cmake -S "$src/benchmark" -B "$b" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF \
-    -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
-    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF \
-    -DGIT_VERSION=0.0.0 >/dev/null  # Debian's source reads no git tags: take project()'s version
-  cmake --build "$b" -j"$jobs" >/dev/null
-  cmake --install "$b" >/dev/null
-  rm -rf "$b"
+  cmake_static benchmark -DBENCHMARK_ENABLE_TESTING=OFF -DBENCHMARK_ENABLE_GTEST_TESTS=OFF \
+    -DBENCHMARK_ENABLE_WERROR=OFF -DBENCHMARK_INSTALL_DOCS=OFF -DGIT_VERSION=0.0.0
 }
 
 build_qt() {
