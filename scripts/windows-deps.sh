@@ -167,7 +167,7 @@ build_qt() {
     -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/$(gcc -dumpmachine)/cmake \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=ON \
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
-    -DFEATURE_opengl_dynamic=ON \
+    -DFEATURE_opengl_dynamic=ON -DFEATURE_direct2d=ON -DFEATURE_direct2d1_1=ON \
     -DFEATURE_tabletevent=OFF -DFEATURE_vulkan=OFF -DFEATURE_sql=OFF -DFEATURE_dbus=OFF \
     -DFEATURE_xml=OFF -DFEATURE_jpeg=OFF -DFEATURE_openssl=OFF -DFEATURE_icu=OFF \
     -DFEATURE_zstd=OFF -DFEATURE_brotli=OFF -DFEATURE_gssapi=OFF -DFEATURE_sctp=OFF \

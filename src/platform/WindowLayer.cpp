@@ -1,5 +1,7 @@
 #include "platform/WindowLayer.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -221,8 +223,20 @@ void changeLook(const std::function<void()>& change) {
 
     change();
 
-    // The new look's sizes are known once the layouts have taken it in.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // The new look's sizes are known once the layouts have taken it in. A control's new size
+    // reaches its parent's layout as a posted request, and a request posted while requests are
+    // being sent waits for the next round: one round for each level of the deepest window.
+    int depth = 0;
+    for (const QPointer<QWidget>& w : windows) {
+        if (!w) continue;
+        for (const QWidget* child : w->findChildren<QWidget*>()) {
+            int level = 0;
+            for (const QWidget* p = child; p && p != w; p = p->parentWidget()) ++level;
+            depth = std::max(depth, level);
+        }
+    }
+    for (int round = 0; round <= depth; ++round)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     for (const QPointer<QWidget>& w : windows) {
         if (!w) continue;
         if (QLayout* layout = w->layout()) layout->activate();

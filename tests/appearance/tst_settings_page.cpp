@@ -141,8 +141,6 @@ void SettingsPageTest::layoutAndNames() {
     QCOMPARE(picture->pixmap().size(), QSize(120, 120));
     QCOMPARE(env.child<QLabel>("系统设置_图片_赞助")->pixmap().size(), QSize(120, 120));
     // The usage note tells the initial access password the program really sets: the configured one.
-    // Still open: with the configuration kept in memory the page reads the built-in password here.
-    QEXPECT_FAIL("", "the configured initial password does not reach the note yet", Abort);
     QVERIFY(env.child<QLabel>("系统设置_标签_使用说明")->text().contains(QStringLiteral("135790")));
     QVERIFY(
         !env.child<QLabel>("系统设置_标签_使用说明")->text().contains(QStringLiteral("246813")));
