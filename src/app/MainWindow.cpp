@@ -18,6 +18,7 @@
 #include "appearance/HotKeySetting.h"
 #include "appearance/SettingsPage.h"
 #include "appearance/StartAtLogin.h"
+#include "backup/BackupPanel.h"
 #include "frame/AppContext.h"
 #include "frame/DeferredPage.h"
 #include "frame/MainPage.h"
@@ -53,6 +54,8 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
         settings->setExitButtonVisible(!m_trayAvailable);
         settings->readStartAtLogin();
         if (m_started) showHotKeyState(settings);
+        if (auto* backups = settings->findChild<backup::BackupPanel*>())
+            backups->setRunner([this](const auto& replace) { reloadAfter(replace); });
     };
     m_pages = {pages::makeToolsPage(context, m_state, m_navigation),
                pages::makeClassPage(context, m_state, m_navigation),
@@ -421,6 +424,16 @@ void MainWindow::exitProgram() {
     // With a box open the program ends from inside its loop: leaving the loops lets the code that
     // opened the box return first, and the destructor closes down afterwards.
     if (!QApplication::activeModalWidget()) closeDown();
+    QCoreApplication::exit(0);
+}
+
+void MainWindow::reloadAfter(const std::function<void()>& replaceRecords) {
+    hide();
+    if (m_resident) m_resident->hide();
+    finishExports();
+    closeDown();  // the settings the pages write go in before the files are replaced
+    replaceRecords();
+    m_reloadRequested = true;
     QCoreApplication::exit(0);
 }
 

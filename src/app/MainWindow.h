@@ -71,6 +71,8 @@ public:
     HotKey* hotKey() const { return m_hotKey; }
     // The line of the settings page's usage note about the global key on this desktop.
     QString hotKeyHelpLine() const;
+    // Records replaced from a backup: the program is to build its windows afresh (main()).
+    bool reloadRequested() const { return m_reloadRequested; }
 
 public slots:
     // Hides a visible main window, else shows it (restored, where it was, with the focus); the
@@ -86,6 +88,10 @@ public slots:
     void exitProgram();
     // A second start of the program asked this one to come forward.
     void bringForward();
+    // Runs `replaceRecords` (a restore) with both windows closed down and their settings written,
+    // then leaves the event loop so that main() builds every window and page afresh from the
+    // restored tables.
+    void reloadAfter(const std::function<void()>& replaceRecords);
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     // "设置热键" / "无" on the settings page: an empty sequence switches the key off.
     void chooseHotKey(const QKeySequence& key);
@@ -142,4 +148,5 @@ private:
     bool m_started = false;                // the start-up sequence got past the first run
     WorkFolderWindow* m_asking = nullptr;  // the first run's question while it is open
     bool m_closedDown = false;
+    bool m_reloadRequested = false;
 };

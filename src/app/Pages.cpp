@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "appearance/SettingsPage.h"
+#include "backup/BackupPanel.h"
 #include "appearance/Skins.h"
 #include "classes/ClassPage.h"
 #include "classes/LeavePage.h"
@@ -66,6 +67,13 @@ MainPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* paren
         auto* panel = new AccessPasswordPanel(context, group);
         if (!group->layout()) new QVBoxLayout(group);
         group->layout()->addWidget(panel);
+        // The backups below the look, in the left column.
+        if (context.backups) {
+            auto* left = page->findChild<QGroupBox*>(QStringLiteral("设置_分组框"));
+            if (auto* column = left ? qobject_cast<QVBoxLayout*>(left->layout()) : nullptr)
+                column->insertWidget(
+                    1, new backup::BackupPanel(*context.backups, context.prompter, left));
+        }
         if (built) built(page);
         return page;
     };

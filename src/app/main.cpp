@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QIcon>
+#include <QStatusBar>
+#include <QTimer>
 #include <QStandardPaths>
 
 #include "DevHooks.h"
 #include "app/MainWindow.h"
 #include "app/QtTranslation.h"
+#include "backup/Backups.h"
 #include "frame/AppContext.h"
 #include "frame/ProgramIcon.h"
 #include "platform/Clock.h"
@@ -45,16 +48,27 @@ int main(int argc, char* argv[]) {
     SystemClock clock;
     QtShell shell;
     WorkbookQueue workbooks;
-    AppContext context{workspace, prompter, clock, shell, workbooks};
+    backup::Backups backups(workspace, clock);
+    AppContext context{workspace, prompter, clock, shell, workbooks, &backups};
 
-    MainWindowOptions options;
-    devhooks::adjustOptions(options);
     fonts.wait();
-    MainWindow window(context, std::move(options));
-    QObject::connect(&instance, &SingleInstance::activationRequested, &window,
-                     &MainWindow::bringForward);
-    if (!window.startUp()) return 0;
+    // After a restore the windows are built again, every page reading the restored tables.
+    for (;;) {
+        MainWindowOptions options;
+        devhooks::adjustOptions(options);
+        MainWindow window(context, std::move(options));
+        QObject::connect(&instance, &SingleInstance::activationRequested, &window,
+                         &MainWindow::bringForward);
+        // A failed backup is told once, for two minutes, and never stops the teacher's work.
+        QObject::connect(&backups, &backup::Backups::failed, &window, [&window](const QString& t) {
+            window.statusBar()->showMessage(t, 120000);
+        });
+        if (!window.startUp()) return 0;
+        // The day's first snapshot once the windows are up and drawn.
+        QTimer::singleShot(3000, &backups, &backup::Backups::startDaily);
 
-    devhooks::afterStartUp(window);
-    return app.exec();
+        devhooks::afterStartUp(window);
+        const int code = app.exec();
+        if (!window.reloadRequested()) return code;
+    }
 }

@@ -5,6 +5,9 @@ class Prompter;
 class Clock;
 class Shell;
 class WorkbookQueue;
+namespace backup {
+class Backups;
+}
 
 // The services every page works with, made in main() and passed down. Tests build one from their
 // own seams.
@@ -14,4 +17,6 @@ struct AppContext {
     Clock& clock;
     Shell& shell;
     WorkbookQueue& workbooks;
+    // The program's backups; none in tests that do not need them.
+    backup::Backups* backups = nullptr;
 };
