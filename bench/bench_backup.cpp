@@ -77,6 +77,7 @@ struct Records {
         QList<Record> tools;
         for (int i = 1; i <= 10000; ++i)
             tools.append({i, s("常用"), ws.toolsArea() + s("/常用/文件%1.docx").arg(i), QString()});
+        Table::create(ws.toolItemsTable(), schemas::toolItems());
         Table::open(ws.toolItemsTable())->appendMany(tools);
         ok = true;
     }

@@ -141,6 +141,15 @@ RestoreResult restore(const Workspace& ws, const QString& snapshotFolder, const 
         }
     }
 
+    for (const Staged& s : staged) {
+        if (!syncFile(s.staged)) {
+            discardStaged();
+            result.message =
+                QStringLiteral("没有恢复：无法把“%1”写入程序目录，可能磁盘已满。没有改动任何数据。")
+                    .arg(itemText(s.relative));
+            return result;
+        }
+    }
     // Everything is on the disk beside its place: now the renames, each one step.
     for (int i = 0; i < staged.size(); ++i) {
         const Staged& s = staged[i];

@@ -17,6 +17,12 @@
 #include "base/FsHelpers.h"
 #include "workspace/Workspace.h"
 
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #ifndef ZEVRIN_VERSION
 #define ZEVRIN_VERSION "2.1"
 #endif
@@ -169,8 +175,10 @@ bool copyTable(const QString& from, const QString& to, qint64* records, QString*
         *why = sqliteError(target.db, target.rc);
         return false;
     }
-    // The copy needs no journal of its own: a copy cut short is thrown away with its folder.
-    sqlite3_exec(target.db, "PRAGMA journal_mode=OFF", nullptr, nullptr, nullptr);
+    // The copy needs no journal of its own (a copy cut short is thrown away with its folder), and
+    // it is synced with the others once all are written (syncFile).
+    sqlite3_exec(target.db, "PRAGMA journal_mode=OFF; PRAGMA synchronous=OFF", nullptr, nullptr,
+                 nullptr);
     sqlite3_backup* b = sqlite3_backup_init(target.db, "main", source.db, "main");
     if (!b) {
         *targetFault = true;
@@ -206,6 +214,16 @@ bool copyTable(const QString& from, const QString& to, qint64* records, QString*
         *records = sqlite3_column_int64(st, 0);
     sqlite3_finalize(st);
     return true;
+}
+
+bool syncFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadWrite)) return false;
+#ifdef Q_OS_WIN
+    return _commit(f.handle()) == 0;
+#else
+    return ::fsync(f.handle()) == 0;
+#endif
 }
 
 // ---- Taking -------------------------------------------------------------------------------------
@@ -276,7 +294,9 @@ TakeResult takeSnapshot(const Workspace& ws, const QDateTime& now, Reason reason
                 return fail(
                     QStringLiteral("备份没有完成：文件“%1”无法读取（%2）。较早的备份都还在。")
                         .arg(QDir::toNativeSeparators(from), f.errorString()));
-            if (!fs::writeBytes(to, f.readAll()))
+            QFile out(to);
+            const QByteArray bytes = f.readAll();
+            if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush())
                 return fail(writeFailure(root, QStringLiteral("写入失败，可能磁盘已满")));
         }
         entry.sha256 = fileSha256(to, &entry.bytes);
@@ -286,6 +306,11 @@ TakeResult takeSnapshot(const Workspace& ws, const QDateTime& now, Reason reason
     }
     if (!fs::writeBytes(temp + u'/' + kManifestName, manifest.toJson()))
         return fail(writeFailure(root, QStringLiteral("写入失败，可能磁盘已满")));
+    // Every byte on the disk before the folder takes the name that makes it a snapshot. Written
+    // one after another and synced together, the disk commits them in one go.
+    for (const ManifestEntry& e : manifest.entries)
+        if (!syncFile(temp + u'/' + e.path))
+            return fail(writeFailure(root, QStringLiteral("写入失败，可能磁盘已满")));
     if (!QDir().rename(temp, final))
         return fail(writeFailure(root, QStringLiteral("无法改名为“%1”").arg(name)));
     result.ok = true;

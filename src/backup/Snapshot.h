@@ -80,6 +80,9 @@ bool verify(const QString& folder, QString* why);
 bool copyTable(const QString& from, const QString& to, qint64* records, QString* why,
                bool* targetFault = nullptr);
 
+// Flushes a written file to the disk.
+bool syncFile(const QString& path);
+
 QByteArray fileSha256(const QString& path, qint64* bytes = nullptr);
 qint64 folderSize(const QString& folder);
 
