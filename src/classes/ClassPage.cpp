@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "backup/Backups.h"
 #include "base/FsHelpers.h"
 #include "base/Semester.h"
 #include "classes/LeaveList.h"
@@ -369,6 +370,7 @@ void ClassPage::importRoster() {
                     return;
                 }
             }
+            backup::snapshotBefore(m_ctx.backups, backup::Reason::RosterImport);
             if (!replaceRoster(table, sheet.records)) {
                 refuse(QStringLiteral("花名册没有导入：%1学期的花名册表无法写入，原有名单未改动。")
                            .arg(s));

@@ -11,6 +11,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include "backup/Backups.h"
 #include "base/Semester.h"
 #include "classes/LeaveListModel.h"
 #include "classes/LeaveRules.h"
@@ -190,6 +191,7 @@ void LeaveList::deleteLeave() {
     if (m_ctx.prompter.ask(question, leave::kTitle, Prompter::Buttons::OkCancel,
                            Prompter::Answer::Cancel) != Prompter::Answer::Ok)
         return;
+    backup::snapshotBefore(m_ctx.backups, backup::Reason::DeleteLeave);
     if (!leave::remove(tablePath(), row))
         m_ctx.prompter.message(
             QStringLiteral("没有删除：%1学期的请假表无法写入。").arg(m_state.rosterSemester),

@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "backup/Backups.h"
 #include "base/FsHelpers.h"
 #include "frame/AppContext.h"
 #include "frame/BackgroundWork.h"
@@ -523,6 +524,7 @@ void LessonsPage::deleteBook() {
             Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     if (m_busy) return;
+    backup::snapshotBefore(m_ctx.backups, backup::Reason::DeleteBook);
     QStringList doomed;
     m_outline.deleteBook(m_book, &doomed);
     {
@@ -555,6 +557,7 @@ void LessonsPage::deleteChapter() {
                                Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     if (m_busy) return;
+    backup::snapshotBefore(m_ctx.backups, backup::Reason::DeleteChapter);
     QStringList doomed;
     m_outline.deleteChapter(m_book, m_chapter, &doomed);
     if (QListWidget* chapters = chapterList(m_book)) {
@@ -582,6 +585,7 @@ void LessonsPage::deleteSection() {
                                Prompter::Icon::Warning) != Prompter::Answer::Yes)
         return;
     if (m_busy) return;
+    backup::snapshotBefore(m_ctx.backups, backup::Reason::DeleteSection);
     QStringList doomed;
     m_outline.deleteSection(m_book, m_chapter, name, &doomed);
     {

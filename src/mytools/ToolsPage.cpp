@@ -14,6 +14,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "backup/Backups.h"
 #include "base/Trash.h"
 #include "frame/AppContext.h"
 #include "frame/BackgroundWork.h"
@@ -422,6 +423,7 @@ void ToolsPage::deleteTab() {
                            kTitleHintBang, Prompter::Buttons::OkCancel,
                            Prompter::Answer::Cancel) != Prompter::Answer::Ok)
         return;
+    backup::snapshotBefore(m_ctx.backups, backup::Reason::DeleteToolTab);
     const QString area = m_ctx.workspace.toolsArea();
     QString folder;  // to delete for good in the background
     QString folderArea = area;

@@ -17,6 +17,7 @@
 #include <numeric>
 #include <optional>
 
+#include "backup/Backups.h"
 #include "frame/AppContext.h"
 #include "frame/ColumnFit.h"
 #include "frame/ListExport.h"
@@ -262,6 +263,7 @@ void OvertimePage::clear_overtime() {
     if (m_ctx.prompter.ask(question, Prompter::kDefaultTitle, Prompter::Buttons::OkCancel,
                            Prompter::Answer::Cancel) != Prompter::Answer::Ok)
         return;
+    backup::snapshotBefore(m_ctx.backups, backup::Reason::ClearOvertime);
     const auto table = Table::open(tablePath());
     if (!table || !table->clear()) {
         reportUnwritable(QStringLiteral("清空"));

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "backup/Backups.h"
 #include "frame/AppContext.h"
 #include "platform/Prompter.h"
 #include "vault/BusyCursor.h"
@@ -110,6 +111,7 @@ void AccessPasswordPanel::changePassword() {
     vault::ChangeResult result;
     {
         BusyCursor busy;
+        backup::snapshotBefore(m_context.backups, backup::Reason::VaultPassword);
         result = vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), m_new->text());
     }
     if (!result.ok) {
