@@ -1,5 +1,6 @@
 // The settings page's group "数据备份", and the snapshots the pages take before they clear or
 // replace records.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -74,6 +75,7 @@ private slots:
     void restoreChosenTables();
     void secondLocationGetsTheDailySnapshot();
     void clearingOvertimeTakesASnapshotFirst();
+    void screenshot();
 };
 
 void BackupPanelTest::listsSnapshotsAndWhatTheyHold() {
@@ -208,6 +210,29 @@ void BackupPanelTest::clearingOvertimeTakesASnapshotFirst() {
     QCOMPARE(
         snapshots.first().manifest.find(QStringLiteral("个人资源/加班/加班数据库.edb"))->records,
         12);
+}
+
+// ZEVRIN_SCREENSHOTS=<folder>: the group with a few days of snapshots, as docs/backup.png shows it.
+void BackupPanelTest::screenshot() {
+    const QString folder = qEnvironmentVariable("ZEVRIN_SCREENSHOTS");
+    if (folder.isEmpty()) QSKIP("ZEVRIN_SCREENSHOTS is not set");
+    Fixture f;
+    const QDate day(2024, 9, 2);
+    for (int i = 0; i < 5; ++i) {
+        f.t.clock.set(QDateTime(day.addDays(i), QTime(7, 40 + i)));
+        f.backups.startDaily();
+        f.backups.waitForDaily();
+        if (i == 1 || i == 3) {
+            f.t.clock.set(QDateTime(day.addDays(i), QTime(15, 12)));
+            QVERIFY(
+                f.backups.snapshotBefore(i == 1 ? Reason::RosterImport : Reason::ClearOvertime));
+        }
+    }
+    f.show().resize(340, 330);
+    f.waitListed(7);
+    QTRY_VERIFY(f.child<QPushButton>("系统设置_按钮_恢复全部")->isEnabled());
+    QDir().mkpath(folder);
+    QVERIFY(f.panel->grab().save(folder + QStringLiteral("/backup.png")));
 }
 
 QTEST_MAIN(BackupPanelTest)
