@@ -17,6 +17,7 @@
 #include "backup/Backups.h"
 #include "base/FsHelpers.h"
 #include "base/Semester.h"
+#include "classes/ClassReports.h"
 #include "classes/LeaveList.h"
 #include "classes/RecordEditor.h"
 #include "classes/RosterImport.h"
@@ -101,6 +102,10 @@ QWidget* ClassPage::buildRosterTab() {
     connect(download, &QPushButton::clicked, this, &ClassPage::downloadTemplate);
     connect(m_import, &QPushButton::clicked, this, &ClassPage::importRoster);
     connect(exportButton, &QPushButton::clicked, this, &ClassPage::exportRoster);
+    auto* printButton =
+        button(QStringLiteral("班级管理_花名册_超级按钮_打印花名册"), QStringLiteral("打印花名册"));
+    connect(printButton, &QPushButton::clicked, this,
+            [this] { classreports::openRosterPrint(m_ctx, semester(), window()); });
 
     m_list = makeReportList(tab, QStringLiteral("班级管理_花名册_超级列表框"));
     setRosterColumns();
@@ -124,6 +129,7 @@ QWidget* ClassPage::buildRosterTab() {
     top->addWidget(download);
     top->addWidget(m_import);
     top->addWidget(exportButton);
+    top->addWidget(printButton);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(top);

@@ -27,6 +27,7 @@
 #include "platform/Prompter.h"
 #include "platform/WindowLayer.h"
 #include "resident/OvertimeListModel.h"
+#include "resident/ResidentReports.h"
 #include "store/FieldFit.h"
 #include "workspace/Workspace.h"
 
@@ -109,6 +110,13 @@ OvertimePage::OvertimePage(AppContext& ctx, QWidget* parent) : ResidentPage(pare
             &OvertimePage::clear_overtime);
     connect(m_menu->addAction(QStringLiteral("导出加班")), &QAction::triggered, this,
             &OvertimePage::export_overtime);
+    // The month's sheet with the semester's chart: statistics on screen, the sheet on paper.
+    m_menu->addSeparator();
+    for (const QString& caption : {QStringLiteral("统计"), QStringLiteral("打印加班表")})
+        connect(m_menu->addAction(caption), &QAction::triggered, this, [this] {
+            windowlayer::setAlwaysOnTop(window(), false);
+            residentreports::openOvertimeStatistics(m_ctx, window());
+        });
     connect(m_list, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
 

@@ -14,12 +14,18 @@
 #include <QVBoxLayout>
 
 #include "base/FsHelpers.h"
+#include "base/DateText.h"
 #include "base/ProfileFile.h"
+#include "base/Semester.h"
 #include "frame/AppContext.h"
 #include "frame/ShellOpen.h"
 #include "platform/Clock.h"
 #include "platform/Prompter.h"
 #include "platform/Shell.h"
+#include "platform/WindowLayer.h"
+#include "report/ReportDialog.h"
+#include "report/ReportRunner.h"
+#include "resident/TimetablePrint.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
@@ -155,6 +161,24 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     gridArea->setContentsMargins(0, 0, 0, 0);
     gridArea->addWidget(m_grid, 0, 0, Qt::AlignHCenter);
     gridArea->addWidget(m_note, 0, 0, Qt::AlignCenter);
+    auto* print = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_打印课表"),
+                             QStringLiteral("打印课表"), this);
+    auto* pdf = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_课表导出PDF"),
+                           QStringLiteral("课表导出PDF"), this);
+    print->setToolTip(QStringLiteral("本周课表和作息时间，A4横向，可预览"));
+    pdf->setToolTip(QStringLiteral("本周课表保存为PDF文件"));
+    m_report = new ReportRunner(ctx, this);
+    connect(m_report, &ReportRunner::busyChanged, this, [print, pdf](bool busy) {
+        print->setEnabled(!busy);
+        pdf->setEnabled(!busy);
+    });
+    connect(print, &QPushButton::clicked, this, &TimetablePage::printTimetable);
+    connect(pdf, &QPushButton::clicked, this, &TimetablePage::exportTimetablePdf);
+    auto* printing = new QHBoxLayout;
+    printing->setSpacing(4);
+    printing->addStretch(1);
+    printing->addWidget(print);
+    printing->addWidget(pdf);
 
     auto* layout = new QVBoxLayout(this);
     // The grid is 580 pixels wide and the page little more: no room for side margins.
@@ -162,6 +186,7 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     layout->setSpacing(4);
     layout->addLayout(gridArea);
     layout->addLayout(controls);
+    layout->addLayout(printing);
     layout->addStretch(1);
 
     connect(m_summer, &QPushButton::clicked, this, [this] { apply_season(Season::Summer); });
@@ -501,4 +526,36 @@ void TimetablePage::track_period() {
     for (int r = 0; r < kGridRows; ++r)
         for (int c = 0; c < kGridColumns; ++c)
             paintCell(r, c, cellStyle(r, c, m_state, m_todayColumn));
+}
+
+// ---- print ----
+
+report::Document TimetablePage::printDocument() const {
+    const QDate today = m_ctx.clock.now().date();
+    const timetable::WeekTimetable week =
+        weekTimetable(m_names->currentText(), m_lessons, m_schedule, appliedSeason(), today);
+    return timetable::printDocument(week, report::className(m_ctx.workspace),
+                                    currentSemester(today), today);
+}
+
+void TimetablePage::printTimetable() {
+    // The print windows must not hide behind a window that stays on top.
+    windowlayer::setAlwaysOnTop(window(), false);
+    auto* dialog = new ReportDialog(m_ctx, QStringLiteral("打印课表"), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    const report::Document doc = printDocument();
+    auto* what = new QLabel(QStringLiteral("%1\n%2\nA4横向，一页。").arg(doc.title, doc.subtitle),
+                            dialog);
+    what->setObjectName(QStringLiteral("打印课表_标签_说明"));
+    what->setWordWrap(true);
+    dialog->body()->addWidget(what);
+    dialog->body()->addStretch(1);
+    dialog->resize(dialog->width(), 220);
+    dialog->setDocument([this] { return printDocument(); });
+    dialog->show();
+}
+
+void TimetablePage::exportTimetablePdf() {
+    windowlayer::setAlwaysOnTop(window(), false);
+    m_report->exportPdf(printDocument());
 }

@@ -13,6 +13,10 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableWidget;
+class ReportRunner;
+namespace report {
+struct Document;
+}
 namespace workbook {
 struct ReadResult;
 }
@@ -45,6 +49,12 @@ public:
     // Waits, without blocking the window, until the file the path names is closed by the program
     // editing it, then runs `then`. `opened` says whether that program was started at all.
     void wait_until_unlocked(UnlockWait::PathFn path, std::function<void()> then, bool opened);
+
+    // The week's timetable on A4 as "打印课表" and "课表导出PDF" print it.
+    report::Document printDocument() const;
+    void printTimetable();
+    void exportTimetablePdf();
+    ReportRunner* reportRunner() const { return m_report; }
 
     QString scheduleWorkbookPath() const;
     QString timetableFolder() const;
@@ -84,6 +94,7 @@ private:
     QPushButton* m_new = nullptr;
     QLabel* m_note = nullptr;
     QString m_waitingFor;  // the workbook's file name while a wait for its closing runs
+    ReportRunner* m_report = nullptr;
 
     timetable::LessonTexts m_lessons;
     timetable::ScheduleTexts m_schedule;
