@@ -24,7 +24,7 @@ QString outFolder() {
 }
 
 // A class as a school keeps it: every field filled, addresses of various lengths.
-QList<Record> roster(int count) {
+QList<Record> students(int count) {
     const QString surnames = QStringLiteral("张王李赵刘陈杨黄周吴徐孙胡朱高林何郭马罗");
     const QString given = QStringLiteral("伟芳娜敏静丽强磊军洋勇艳杰娟涛明超秀霞平刚桂");
     QList<Record> records;
@@ -69,7 +69,7 @@ void writeTimed(benchmark::State& state, const report::Document& doc, const QStr
 
 void report_pdf_roster_1000_ms(benchmark::State& state) {
     const report::Document doc =
-        roster::printDocument(roster(1000), {}, QStringLiteral("2024上期"),
+        roster::printDocument(students(1000), {}, QStringLiteral("2024上期"),
                               QStringLiteral("高一(3)班"), QDate(2024, 3, 5));
     writeTimed(state, doc, QStringLiteral("roster-1000.pdf"));
 }

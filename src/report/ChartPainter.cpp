@@ -120,10 +120,11 @@ void ChartView::setChart(report::BarChart chart) {
 void ChartView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QPalette& p = palette();
-    painter.fillRect(rect(), p.color(QPalette::Base));
-    QColor rule = p.color(QPalette::Mid);
-    rule.setAlpha(110);
-    const report::chart::Style style{p.color(QPalette::Highlight), p.color(QPalette::Text),
-                                     p.color(QPalette::Text), rule, font()};
+    // The skin's style sheet puts its window, text and accent colours into the palette.
+    painter.fillRect(rect(), p.color(QPalette::Window));
+    QColor rule = p.color(QPalette::WindowText);
+    rule.setAlpha(50);
+    const report::chart::Style style{p.color(QPalette::Highlight), p.color(QPalette::WindowText),
+                                     p.color(QPalette::WindowText), rule, font()};
     report::chart::paint(painter, m_chart, QRectF(rect()).adjusted(8, 6, -8, -4), style);
 }

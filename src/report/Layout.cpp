@@ -180,7 +180,7 @@ std::shared_ptr<const LaidOut> layOut(Document doc, const Progress& progress,
     QList<QList<LaidOut::Item>> pages(1);
     double y = contentTop;
     auto newPage = [&] {
-        pages.append({});
+        pages.append(QList<LaidOut::Item>());
         y = contentTop;
     };
     auto room = [&] { return contentBottom - y; };

@@ -39,7 +39,7 @@ report::Document printDocument(const WeekTimetable& week, const QString& classNa
         if (any) table.rows << row;
     }
     // The rows share the height of the page: a wall timetable, not a list at the top of a sheet.
-    if (!table.rows.isEmpty()) table.minRowHeight = std::min(60.0, 400.0 / (table.rows.size() + 1));
+    if (!table.rows.isEmpty()) table.minRowHeight = std::min(60.0, 430.0 / (table.rows.size() + 1));
 
     report::Document doc;
     doc.title = week.name.isEmpty() ? QStringLiteral("课表") : week.name + QStringLiteral("课表");

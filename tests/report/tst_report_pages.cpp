@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
 #include <QMenu>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -20,6 +22,7 @@
 
 #include "classes/ClassReports.h"
 #include "classes/LeaveRules.h"
+#include "classes/LeaveSummary.h"
 #include "classes/LeaveTable.h"
 #include "classes/RosterRules.h"
 #include "classes/RosterTable.h"

@@ -22,7 +22,7 @@ namespace {
 const QStringList kNames{"张三",   "李四",   "王小明", "欧阳娜娜", "赵敏",   "陈静",
                          "刘洋",   "杨磊",   "黄丽",   "周强",     "吴芳",   "郑伟"};
 
-QList<Record> roster(int count) {
+QList<Record> students(int count) {
     QList<Record> records;
     for (int i = 0; i < count; ++i) {
         Record r(15);
@@ -87,21 +87,22 @@ private:
 void ReportPdf::smallRosterHoldsEveryNameAsText() {
     REQUIRE_PDFTOTEXT();
     const auto laid = report::layOut(roster::printDocument(
-        roster(12), {}, QStringLiteral("2024上期"), QStringLiteral("高一(3)班"), QDate(2024, 3, 5)));
+        students(12), {}, QStringLiteral("2024上期"), QStringLiteral("高一(3)班"), QDate(2024, 3, 5)));
     QVERIFY(laid);
     QCOMPARE(laid->pageCount(), 1);
     const QString path = m_dir.filePath(QStringLiteral("花名册.pdf"));
     QCOMPARE(report::writePdf(*laid, path), QString());
     const QString text = withoutBlanks(pdfText(path));
     for (const QString& name : kNames) QVERIFY2(text.contains(name), qPrintable(name));
-    for (const QString& title : {"2024上期花名册", "高一(3)班", "身份证号", "学籍号", "是否住校",
-                                 "510107200801010011", "第1页，共1页"})
-        QVERIFY2(text.contains(QString::fromUtf8(title)), title);
+    for (const QString& title :
+         QStringList{"2024上期花名册", "高一(3)班", "身份证号", "学籍号", "是否住校",
+                     "510107200801010011", "第1页，共1页"})
+        QVERIFY2(text.contains(title), qPrintable(title));
 }
 
 void ReportPdf::longRosterRepeatsHeaderOnEveryPage() {
     const auto laid = report::layOut(
-        roster::printDocument(roster(100), {}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
+        roster::printDocument(students(100), {}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
     QVERIFY(laid);
     QVERIFY2(laid->pageCount() > 1, qPrintable(QString::number(laid->pageCount())));
     // Every row once, in order, and the header at the top of every page.
@@ -134,7 +135,7 @@ void ReportPdf::fontIsEmbedded() {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
     if (tool.isEmpty()) QSKIP("pdffonts (poppler-utils) is not installed");
     const auto laid = report::layOut(
-        roster::printDocument(roster(3), {1, 2}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
+        roster::printDocument(students(3), {1, 2}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
     const QString path = m_dir.filePath(QStringLiteral("字体.pdf"));
     QCOMPARE(report::writePdf(*laid, path), QString());
     QProcess p;
@@ -151,7 +152,7 @@ void ReportPdf::fontIsEmbedded() {
 
 void ReportPdf::unwritableFileIsNamed() {
     const auto laid = report::layOut(
-        roster::printDocument(roster(2), {}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
+        roster::printDocument(students(2), {}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
     // The folder is a file: nothing can be made below it.
     const QString blocker = m_dir.filePath(QStringLiteral("不是文件夹"));
     QFile f(blocker);
@@ -168,7 +169,7 @@ void ReportPdf::unwritableFileIsNamed() {
     old.write("%PDF-old");
     old.close();
     std::atomic_bool cancel{true};
-    QVERIFY(!report::layOut(roster::printDocument(roster(5), {}, {}, {}, {}), {}, &cancel));
+    QVERIFY(!report::layOut(roster::printDocument(students(5), {}, {}, {}, {}), {}, &cancel));
     QFile again(earlier);
     QVERIFY(again.open(QIODevice::ReadOnly));
     QCOMPARE(again.readAll(), QByteArray("%PDF-old"));
