@@ -36,9 +36,11 @@ QList<Record> students(int count) {
         r[1] = family + given.at(i * 7 % given.size()) +
                (i % 3 ? QString(given.at(i * 11 % given.size())) : QString());
         r[2] = i % 2 ? QStringLiteral("女") : QStringLiteral("男");
-        r[3] = QStringLiteral("四川省成都市武侯区科华北路%1号").arg(i + 1) +
-               (i % 4 ? QStringLiteral("%1栋%2单元%3室").arg(i % 9 + 1).arg(i % 3 + 1).arg(100 + i % 30)
-                      : QString());
+        r[3] =
+            QStringLiteral("四川省成都市武侯区科华北路%1号").arg(i + 1) +
+            (i % 4
+                 ? QStringLiteral("%1栋%2单元%3室").arg(i % 9 + 1).arg(i % 3 + 1).arg(100 + i % 30)
+                 : QString());
         r[4] = QStringLiteral("138%1").arg(10000000 + i, 8, 10, QChar(u'0'));
         r[5] = QStringLiteral("139%1").arg(20000000 + i, 8, 10, QChar(u'0'));
         r[6] = QStringLiteral("51010720080101%1").arg(i % 10000, 4, 10, QChar(u'0'));
@@ -76,16 +78,22 @@ void report_pdf_roster_1000_ms(benchmark::State& state) {
 BENCHMARK(report_pdf_roster_1000_ms)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 void report_pdf_timetable_ms(benchmark::State& state) {
-    const QStringList subjects{"语文", "数学", "英语", "物理", "化学", "生物", "历史", "地理",
-                               "政治", "体育", "音乐", "美术", "信息技术", "班会"};
+    const QStringList subjects{"语文", "数学", "英语", "物理", "化学", "生物",     "历史",
+                               "地理", "政治", "体育", "音乐", "美术", "信息技术", "班会"};
     timetable::LessonTexts lessons{};
     timetable::ScheduleTexts schedule{};
-    const int starts[timetable::kPeriods] = {440, 480, 535, 600, 655, 720, 820, 850, 905,
+    const int starts[timetable::kPeriods] = {440, 480,  535,  600,  655,  720,  820,  850, 905,
                                              960, 1015, 1070, 1090, 1140, 1200, 1260, 1320};
     for (int k = 0; k < timetable::kPeriods; ++k) {
         const int s = starts[k], e = s + (k == 5 ? 90 : 40);
-        schedule[k] = {QString::number(s / 60), QString::number(s % 60), QString::number(e / 60),
-                       QString::number(e % 60), "", "", "", ""};
+        schedule[k] = {QString::number(s / 60),
+                       QString::number(s % 60),
+                       QString::number(e / 60),
+                       QString::number(e % 60),
+                       "",
+                       "",
+                       "",
+                       ""};
         for (int d = 0; d < 6; ++d)
             if (k != 5 && k != 11) lessons[k][d] = subjects.at((k * 3 + d * 5) % subjects.size());
     }

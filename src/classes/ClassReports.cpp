@@ -133,9 +133,8 @@ ReportDialog* openLeaveStatistics(AppContext& ctx, const QString& semester, QWid
     // A range starts as the running month, the usual question at a month's end.
     const QDate today = ctx.clock.now().date();
     auto* from = dateBox(QStringLiteral("起始日期"), QDate(today.year(), today.month(), 1));
-    auto* to = dateBox(QStringLiteral("结束日期"), QDate(today.year(), today.month(), 1)
-                                                      .addMonths(1)
-                                                      .addDays(-1));
+    auto* to = dateBox(QStringLiteral("结束日期"),
+                       QDate(today.year(), today.month(), 1).addMonths(1).addDays(-1));
     whole->setChecked(true);
     auto* choice = new QHBoxLayout;
     choice->addWidget(whole);
@@ -185,10 +184,10 @@ ReportDialog* openLeaveStatistics(AppContext& ctx, const QString& semester, QWid
         list->clear();
         for (int i = 0; i < s.students.size(); ++i) {
             const auto& line = s.students.at(i);
-            list->addTopLevelItem(new QTreeWidgetItem(
-                {QString::number(i + 1), line.name, QString::number(line.times),
-                 leave::daysText(line.minutes), leave::hoursText(line.minutes),
-                 line.commonReason}));
+            list->addTopLevelItem(
+                new QTreeWidgetItem({QString::number(i + 1), line.name, QString::number(line.times),
+                                     leave::daysText(line.minutes), leave::hoursText(line.minutes),
+                                     line.commonReason}));
         }
         from->setEnabled(!whole->isChecked());
         to->setEnabled(!whole->isChecked());

@@ -68,10 +68,10 @@ LeaveList::LeaveList(AppContext& ctx, MainState& state, QWidget* parent)
     // The statistics and the printed summary of the semester the list shows.
     auto* statistics = new QPushButton(QStringLiteral("统计"), this);
     statistics->setObjectName(QStringLiteral("班级管理_请假管理_超级按钮_统计"));
-    statistics->setToolTip(QStringLiteral("每个学生的请假次数和天数、每周请假天数，可打印或导出PDF"));
-    connect(statistics, &QPushButton::clicked, this, [this] {
-        classreports::openLeaveStatistics(m_ctx, m_state.rosterSemester, window());
-    });
+    statistics->setToolTip(
+        QStringLiteral("每个学生的请假次数和天数、每周请假天数，可打印或导出PDF"));
+    connect(statistics, &QPushButton::clicked, this,
+            [this] { classreports::openLeaveStatistics(m_ctx, m_state.rosterSemester, window()); });
     top->addWidget(statistics);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(top);

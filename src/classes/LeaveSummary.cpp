@@ -20,8 +20,9 @@ int number(const QVariant& value) {
 QDateTime at(const QVariant& date, const QVariant& hour, const QVariant& minute) {
     const QDate day = date.toDateTime().date();
     if (!day.isValid()) return {};
-    return QDateTime(day, QTime(0, 0)).addSecs(qint64(std::clamp(number(hour), 0, 23)) * 3600 +
-                                              std::clamp(number(minute), 0, 59) * 60);
+    return QDateTime(day, QTime(0, 0))
+        .addSecs(qint64(std::clamp(number(hour), 0, 23)) * 3600 +
+                 std::clamp(number(minute), 0, 59) * 60);
 }
 
 qint64 overlapMinutes(const Away& away, const QDateTime& from, const QDateTime& to) {
@@ -77,7 +78,8 @@ Summary summarize(const QList<Record>& records, const QDate& from, const QDate& 
 
     QHash<QString, int> lineOf;
     QList<QList<QString>> reasons;  // per line, in the order seen
-    for (QDate monday = from.addDays(1 - from.dayOfWeek()); monday <= to; monday = monday.addDays(7)) {
+    for (QDate monday = from.addDays(1 - from.dayOfWeek()); monday <= to;
+         monday = monday.addDays(7)) {
         s.weekLabels << QStringLiteral("%1/%2").arg(monday.month()).arg(monday.day());
         s.weekDays << 0;
     }
@@ -165,9 +167,9 @@ report::Document summaryDocument(const QList<Record>& records, const Summary& s,
     perStudent.centred = {0, 2, 3, 4};
     for (int i = 0; i < s.students.size(); ++i) {
         const StudentLine& line = s.students.at(i);
-        perStudent.rows << QStringList{QString::number(i + 1), line.name,
+        perStudent.rows << QStringList{QString::number(i + 1),      line.name,
                                        QString::number(line.times), daysText(line.minutes),
-                                       hoursText(line.minutes), line.commonReason};
+                                       hoursText(line.minutes),     line.commonReason};
     }
     doc.blocks << perStudent;
     doc.blocks << weekChart(s);

@@ -26,13 +26,13 @@ std::optional<QDateTime> parseDateTimeText(const QString& text);
 
 struct StudentLine {
     QString name;
-    int times = 0;           // leaves that touch the range
-    qint64 minutes = 0;      // time away inside the range
-    QString commonReason;    // the most frequent reason (the first seen of equally frequent ones)
+    int times = 0;         // leaves that touch the range
+    qint64 minutes = 0;    // time away inside the range
+    QString commonReason;  // the most frequent reason (the first seen of equally frequent ones)
 };
 
 struct Summary {
-    QDate from, to;             // both days included
+    QDate from, to;               // both days included
     QList<StudentLine> students;  // in the order of their first leave in the register
     QList<int> records;           // 0-based positions of the records that touch the range
     qint64 minutes = 0;           // all students together

@@ -68,10 +68,10 @@ void paint(QPainter& painter, const BarChart& chart, const QRectF& area, const S
         painter.setPen(QPen(i == 0 ? style.axis : style.rule, 0));
         painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
         painter.setPen(style.text);
-        painter.drawText(QRectF(area.left(), y - fm.height() / 2, plot.left() - area.left() - 3,
-                                fm.height()),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         valueText(value) + (i == scale.steps() ? chart.unit : QString()));
+        painter.drawText(
+            QRectF(area.left(), y - fm.height() / 2, plot.left() - area.left() - 3, fm.height()),
+            Qt::AlignRight | Qt::AlignVCenter,
+            valueText(value) + (i == scale.steps() ? chart.unit : QString()));
     }
     painter.setPen(QPen(style.axis, 0));
     painter.drawLine(plot.bottomLeft(), plot.topLeft());
@@ -86,7 +86,8 @@ void paint(QPainter& painter, const BarChart& chart, const QRectF& area, const S
     const double slot = plot.width() / bars.size();
     // Labels wider than their slot are written every n-th bar only.
     double widest = 0;
-    for (const QString& label : chart.labels) widest = std::max(widest, fm.horizontalAdvance(label));
+    for (const QString& label : chart.labels)
+        widest = std::max(widest, fm.horizontalAdvance(label));
     const int every = std::max(1, int(std::ceil((widest + fm.averageCharWidth()) / slot)));
     const bool valuesFit = fm.horizontalAdvance(QStringLiteral("00.0")) <= slot;
     for (int i = 0; i < bars.size(); ++i) {
@@ -94,9 +95,9 @@ void paint(QPainter& painter, const BarChart& chart, const QRectF& area, const S
         painter.setPen(style.text);
         const double v = chart.values.at(i);
         if (v > 0 && valuesFit)
-            painter.drawText(QRectF(plot.left() + slot * i, bars.at(i).top() - fm.height(), slot,
-                                    fm.height()),
-                             Qt::AlignHCenter | Qt::AlignBottom, valueText(v));
+            painter.drawText(
+                QRectF(plot.left() + slot * i, bars.at(i).top() - fm.height(), slot, fm.height()),
+                Qt::AlignHCenter | Qt::AlignBottom, valueText(v));
         if (i % every == 0)
             painter.drawText(QRectF(plot.left() + slot * (i + 0.5) - slot * every / 2.0,
                                     plot.bottom() + 2, slot * every, fm.height()),

@@ -29,7 +29,7 @@ void paint(QPainter& painter, const BarChart& chart, const QRectF& area, const S
 // The plot inside `area` where the bars stand (also what the tests measure bars against).
 QRectF plotArea(const BarChart& chart, const QRectF& area, const QFont& font);
 
-}  // namespace report
+}  // namespace report::chart
 
 // A chart on screen: a statistics view of the leave register or the overtime log. Its colours
 // follow the skin through the widget's palette.

@@ -66,8 +66,8 @@ struct Document {
     int rowCount() const;
 };
 
-// The title line: "班级：高一(3)班    学期：2024上期    打印日期：2024年3月5日". Parts without a value
-// are left out.
+// The title line: "班级：高一(3)班    学期：2024上期    打印日期：2024年3月5日". Parts without a
+// value are left out.
 QString titleLine(const QString& className, const QString& semester, const QString& printedOn);
 
 // The class name the teacher typed into a print dialog once, for every later title line.

@@ -48,15 +48,16 @@ const QColor kHeaderFill(232, 232, 232);
 const QColor kLine(80, 80, 80);
 
 struct Measured {
-    QList<double> natural;  // widest single-line cell of each column, padding included
-    QList<double> minimum;  // two characters and padding, or the natural width when narrower
+    QList<double> natural;        // widest single-line cell of each column, padding included
+    QList<double> minimum;        // two characters and padding, or the natural width when narrower
     QList<QList<float>> advance;  // [row][column] single-line text width
     QList<float> headerAdvance;
 };
 
 // How wide each column wants to be. A column may be narrower than its widest text (it wraps),
 // never narrower than two characters.
-Measured measureWidths(const Table& t, const std::function<void()>& step, const std::atomic_bool* cancel) {
+Measured measureWidths(const Table& t, const std::function<void()>& step,
+                       const std::atomic_bool* cancel) {
     Measured m;
     const QFontMetricsF fm(tableFont(t));
     const QFontMetricsF bold(tableFont(t, true));
@@ -65,8 +66,7 @@ Measured measureWidths(const Table& t, const std::function<void()>& step, const 
     m.headerAdvance.resize(columns);
     for (int c = 0; c < columns; ++c) {
         m.headerAdvance[c] = float(bold.horizontalAdvance(t.headers.at(c)));
-        // A header wraps at its own width only when the cells are narrower: two lines at most.
-        m.natural[c] = m.headerAdvance[c] / (t.headers.at(c).size() > 3 ? 2 : 1) + 2 * kPadX;
+        m.natural[c] = m.headerAdvance[c] + 2 * kPadX;
     }
     m.advance.resize(t.rows.size());
     for (int r = 0; r < t.rows.size(); ++r) {
@@ -172,9 +172,8 @@ std::shared_ptr<const LaidOut> layOut(Document doc, const Progress& progress,
     const double width = laid->m_page.width() - 2 * kMargin;
     const QFontMetricsF titleFm(styleFont(Title)), subFm(styleFont(Subtitle)),
         footFm(styleFont(Footer));
-    const double contentTop =
-        kMargin + titleFm.height() * 1.3 + (doc.subtitle.isEmpty() ? 0 : subFm.height() * 1.3) +
-        kGap;
+    const double contentTop = kMargin + titleFm.height() * 1.3 +
+                              (doc.subtitle.isEmpty() ? 0 : subFm.height() * 1.3) + kGap;
     const double contentBottom = laid->m_page.height() - kMargin - footFm.height() * 1.6;
 
     QList<QList<LaidOut::Item>> pages(1);
@@ -215,8 +214,8 @@ std::shared_ptr<const LaidOut> layOut(Document doc, const Progress& progress,
             const QFontMetricsF bold(tableFont(*t, true));
             for (int c = 0; c < g.columns.size(); ++c)
                 g.headerHeight = std::max(
-                    g.headerHeight, cellHeight(bold, m.headerAdvance.at(c), g.columns.at(c),
-                                               t->headers.at(c)));
+                    g.headerHeight,
+                    cellHeight(bold, m.headerAdvance.at(c), g.columns.at(c), t->headers.at(c)));
             g.headerHeight += 2 * kPadY;
             g.rowHeights.reserve(t->rows.size());
             for (int r = 0; r < t->rows.size(); ++r) {
@@ -283,8 +282,7 @@ bool LaidOut::headerOnPage(int page, int table) const {
 void LaidOut::paint(QPainter& p, int page, const QRectF& target) const {
     if (page < 0 || page >= m_pages.size()) return;
     p.save();
-    const double s =
-        std::min(target.width() / m_page.width(), target.height() / m_page.height());
+    const double s = std::min(target.width() / m_page.width(), target.height() / m_page.height());
     p.translate(target.left() + (target.width() - m_page.width() * s) / 2,
                 target.top() + (target.height() - m_page.height() * s) / 2);
     p.scale(s, s);

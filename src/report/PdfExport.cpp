@@ -4,13 +4,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QRawFont>
-#include <QSet>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRawFont>
 #include <QSaveFile>
+#include <QSet>
 #include <QStorageInfo>
 
 namespace report {
@@ -20,8 +20,8 @@ constexpr int kResolution = 720;
 
 // Every character the pages show.
 QSet<char16_t> drawnCharacters(const LaidOut& laid) {
-    QString all = laid.document().title + laid.document().subtitle +
-                  QStringLiteral("第页，共0123456789");
+    QString all =
+        laid.document().title + laid.document().subtitle + QStringLiteral("第页，共0123456789");
     for (const Block& block : laid.document().blocks) {
         if (const auto* t = std::get_if<Table>(&block)) {
             all += t->headers.join(QString());
@@ -104,7 +104,8 @@ void restoreIdeographs(QByteArray& pdf, const QHash<char16_t, char16_t>& fix) {
             if (end < 0) break;
             qsizetype at = begin + section.size();
             while (at < end) {
-                // bfrange: <first> <last> then <unicode> or [<unicode> ...]; bfchar: <cid> <unicode>
+                // bfrange: <first> <last> then <unicode> or [<unicode> ...]; bfchar: <cid>
+                // <unicode>
                 qsizetype next = at;
                 const qsizetype first = token(at, end, &next);
                 if (first == -1) break;
@@ -119,8 +120,10 @@ void restoreIdeographs(QByteArray& pdf, const QHash<char16_t, char16_t>& fix) {
                 if (what == -2) {  // an array: one character per code
                     while (next < end && pdf.at(next) != ']') {
                         const qsizetype uni = token(next, end, &next);
-                        if (uni >= 0) rewrite(uni);
-                        else if (uni == -1) break;
+                        if (uni >= 0)
+                            rewrite(uni);
+                        else if (uni == -1)
+                            break;
                         while (next < end && (pdf.at(next) == ' ' || pdf.at(next) == '\n')) ++next;
                     }
                     ++next;

@@ -32,12 +32,13 @@ bool paintPages(QPrinter& printer, const LaidOut& pages, QString* why) {
         return false;
     }
     const int from = printer.fromPage() > 0 ? printer.fromPage() - 1 : 0;
-    const int to = printer.toPage() > 0 ? std::min(printer.toPage(), pages.pageCount())
-                                        : pages.pageCount();
+    const int to =
+        printer.toPage() > 0 ? std::min(printer.toPage(), pages.pageCount()) : pages.pageCount();
     const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
     for (int i = from; i < to; ++i) {
         if (i > from && !printer.newPage()) {
-            *why = QStringLiteral("打印机“%1”在第 %2 页出错。").arg(printer.printerName()).arg(i + 1);
+            *why =
+                QStringLiteral("打印机“%1”在第 %2 页出错。").arg(printer.printerName()).arg(i + 1);
             return false;
         }
         pages.paint(painter, i, QRectF(0, 0, paper.width(), paper.height()));
@@ -61,7 +62,8 @@ public:
         dialog.setMinMax(1, pages.pageCount());
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
         dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        if (dialog.exec() != QDialog::Accepted) return {Outcome::Cancelled, printer.printerName(), {}};
+        if (dialog.exec() != QDialog::Accepted)
+            return {Outcome::Cancelled, printer.printerName(), {}};
         QString why;
         if (!paintPages(printer, pages, &why)) return {Outcome::Failed, printer.printerName(), why};
         return {Outcome::Printed, printer.printerName(), {}};
@@ -76,9 +78,7 @@ public:
         QString why;
         bool failed = false;
         QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
-                         [&](QPrinter* target) {
-                             failed = !paintPages(*target, pages, &why);
-                         });
+                         [&](QPrinter* target) { failed = !paintPages(*target, pages, &why); });
         // A whole page at a readable size, on a 1366x768 screen as on a larger one.
         const QScreen* screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
         const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1366, 768);

@@ -41,7 +41,11 @@ std::function<void(int, int)> barMover(QPointer<QProgressBar> bar, int from, int
 }  // namespace
 
 ReportRunner::ReportRunner(AppContext& ctx, QWidget* window, QProgressBar* bar, QLabel* status)
-    : QObject(window), m_ctx(ctx), m_window(window), m_bar(bar), m_status(status),
+    : QObject(window),
+      m_ctx(ctx),
+      m_window(window),
+      m_bar(bar),
+      m_status(status),
       m_printing(&qtPrinting()) {
     if (m_bar) m_bar->setVisible(false);
 }
@@ -84,10 +88,10 @@ void ReportRunner::afterLayout(Document document,
         then(laid);
     });
     const auto progress = barMover(m_bar, 0, 100);
-    watcher->setFuture(QtConcurrent::run([document = std::move(document), progress,
-                                          cancel = m_cancel] {
-        return layOut(document, progress, cancel.get());
-    }));
+    watcher->setFuture(
+        QtConcurrent::run([document = std::move(document), progress, cancel = m_cancel] {
+            return layOut(document, progress, cancel.get());
+        }));
 }
 
 void ReportRunner::preview(Document document) {
@@ -134,10 +138,10 @@ void ReportRunner::print(Document document) {
 
 void ReportRunner::exportPdf(Document document) {
     if (m_busy) return;
-    const QString proposed = m_ctx.shell.desktopFolder() + u'/' +
-                             safeFileName(document.fileName.isEmpty() ? document.title
-                                                                      : document.fileName) +
-                             QStringLiteral(".pdf");
+    const QString proposed =
+        m_ctx.shell.desktopFolder() + u'/' +
+        safeFileName(document.fileName.isEmpty() ? document.title : document.fileName) +
+        QStringLiteral(".pdf");
     QString path = m_ctx.prompter.saveFile(QStringLiteral("导出PDF"), proposed, kPdfFilter);
     if (path.isEmpty()) return;
     if (!path.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) path += QStringLiteral(".pdf");

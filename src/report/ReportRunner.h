@@ -16,11 +16,11 @@ struct AppContext;
 namespace report {
 class Printing;
 class LaidOut;
-}
+}  // namespace report
 
-// The three commands every printable page offers: 打印预览, 打印 and 导出PDF. The pages are laid out
-// on a worker thread (a roster of a thousand students takes a moment) with the busy cursor and the
-// progress line moving; the dialogs then come up on the window. What went wrong is said in
+// The three commands every printable page offers: 打印预览, 打印 and 导出PDF. The pages are laid
+// out on a worker thread (a roster of a thousand students takes a moment) with the busy cursor and
+// the progress line moving; the dialogs then come up on the window. What went wrong is said in
 // Chinese: no printer, a cancelled dialog, a printer that fails, a PDF that cannot be written.
 class ReportRunner : public QObject {
     Q_OBJECT

@@ -20,7 +20,8 @@ QList<QDate> semesterMonths(int year, int month) {
 }  // namespace
 
 std::optional<QDate> entryDate(const Record& entry) {
-    static const QRegularExpression pattern(QStringLiteral(R"(^\s*(\d{4})年(\d{1,2})月(\d{1,2})日)"));
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*(\d{4})年(\d{1,2})月(\d{1,2})日)"));
     const QRegularExpressionMatch m = pattern.match(entry.value(Day).toString());
     if (!m.hasMatch()) return std::nullopt;
     const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
@@ -76,11 +77,10 @@ report::Document sheetDocument(const QList<Record>& entries, int year, int month
     for (int i = 0; i < sheet.positions.size(); ++i)
         table.rows << listRow(i + 1, entries.at(sheet.positions.at(i)));
     doc.blocks << table;
-    doc.blocks << report::Heading{QStringLiteral("本月共 %1 次，合计 %2 节")
-                                      .arg(sheet.positions.size())
-                                      .arg(sheet.periods)};
-    doc.blocks << report::Signature{{QStringLiteral("教师签字："),
-                                     QStringLiteral("年级组长签字："), QStringLiteral("日期：")}};
+    doc.blocks << report::Heading{
+        QStringLiteral("本月共 %1 次，合计 %2 节").arg(sheet.positions.size()).arg(sheet.periods)};
+    doc.blocks << report::Signature{
+        {QStringLiteral("教师签字："), QStringLiteral("年级组长签字："), QStringLiteral("日期：")}};
     doc.blocks << semesterChart(entries, year, month);
     return doc;
 }

@@ -13,8 +13,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include "base/FsHelpers.h"
 #include "base/DateText.h"
+#include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
 #include "base/Semester.h"
 #include "frame/AppContext.h"
@@ -544,8 +544,8 @@ void TimetablePage::printTimetable() {
     auto* dialog = new ReportDialog(m_ctx, QStringLiteral("打印课表"), window());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     const report::Document doc = printDocument();
-    auto* what = new QLabel(QStringLiteral("%1\n%2\nA4横向，一页。").arg(doc.title, doc.subtitle),
-                            dialog);
+    auto* what =
+        new QLabel(QStringLiteral("%1\n%2\nA4横向，一页。").arg(doc.title, doc.subtitle), dialog);
     what->setObjectName(QStringLiteral("打印课表_标签_说明"));
     what->setWordWrap(true);
     dialog->body()->addWidget(what);

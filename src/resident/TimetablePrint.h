@@ -11,10 +11,10 @@ namespace timetable {
 
 // What a printed timetable shows for one week.
 struct WeekTimetable {
-    QString name;        // the timetable's name
-    QDate monday;        // the week it is printed for
+    QString name;  // the timetable's name
+    QDate monday;  // the week it is printed for
     LessonTexts lessons;
-    QStringList times;   // period k's time text at [k - 1]
+    QStringList times;  // period k's time text at [k - 1]
 };
 
 // Where a printed week takes its lessons from: today the timetable loaded on the page, the same

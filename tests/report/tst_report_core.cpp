@@ -69,14 +69,14 @@ void ReportCore::leaveTotals_data() {
     const Record acrossMonthEnd =
         leaveRecord(QStringLiteral("张三"), QStringLiteral("发烧"), mar30, 8, apr2, 8);
     // 3月30日8时 to 4月1日0时 in March, the rest in April.
-    QTest::newRow("across month end, March") << acrossMonthEnd << QDate(2024, 3, 1)
-                                             << QDate(2024, 3, 31) << qint64(40 * 60) << 1;
-    QTest::newRow("across month end, April") << acrossMonthEnd << QDate(2024, 4, 1)
-                                             << QDate(2024, 4, 30) << qint64(32 * 60) << 1;
-    QTest::newRow("across month end, both") << acrossMonthEnd << QDate(2024, 3, 1)
-                                            << QDate(2024, 4, 30) << qint64(72 * 60) << 1;
-    QTest::newRow("another month") << acrossMonthEnd << QDate(2024, 5, 1) << QDate(2024, 5, 31)
-                                   << qint64(0) << 0;
+    QTest::newRow("across month end, March")
+        << acrossMonthEnd << QDate(2024, 3, 1) << QDate(2024, 3, 31) << qint64(40 * 60) << 1;
+    QTest::newRow("across month end, April")
+        << acrossMonthEnd << QDate(2024, 4, 1) << QDate(2024, 4, 30) << qint64(32 * 60) << 1;
+    QTest::newRow("across month end, both")
+        << acrossMonthEnd << QDate(2024, 3, 1) << QDate(2024, 4, 30) << qint64(72 * 60) << 1;
+    QTest::newRow("another month")
+        << acrossMonthEnd << QDate(2024, 5, 1) << QDate(2024, 5, 31) << qint64(0) << 0;
     // Back on the 31st at 14:30 instead of 4月2日8时: the time away ends with the return.
     QTest::newRow("returned early")
         << leaveRecord(QStringLiteral("李四"), QStringLiteral("发烧"), mar30, 8, apr2, 8,
@@ -117,8 +117,10 @@ void ReportCore::leaveSummaryPerStudent() {
     const QList<Record> records{
         leaveRecord(QStringLiteral("张三"), QStringLiteral("发烧"), d, 8, d, 12),
         leaveRecord(QStringLiteral("李四"), QStringLiteral("头痛"), d, 8, d.addDays(1), 8),
-        leaveRecord(QStringLiteral("张三"), QStringLiteral("头痛"), d.addDays(2), 8, d.addDays(2), 10),
-        leaveRecord(QStringLiteral("张三"), QStringLiteral("头痛"), d.addDays(3), 8, d.addDays(3), 11),
+        leaveRecord(QStringLiteral("张三"), QStringLiteral("头痛"), d.addDays(2), 8, d.addDays(2),
+                    10),
+        leaveRecord(QStringLiteral("张三"), QStringLiteral("头痛"), d.addDays(3), 8, d.addDays(3),
+                    11),
     };
     const leave::Summary s = leave::summarize(records, QDate(2024, 3, 1), QDate(2024, 3, 31));
     QCOMPARE(s.students.size(), 2);
@@ -132,9 +134,8 @@ void ReportCore::leaveSummaryPerStudent() {
     QCOMPARE(leave::daysText(36 * 60), QStringLiteral("1.5"));
 
     // The printed summary: the per-student table, the chart, then the records in range.
-    const report::Document doc =
-        leave::summaryDocument(records, s, QStringLiteral("2024上期"), QStringLiteral("高一(3)班"),
-                               QDate(2024, 4, 1));
+    const report::Document doc = leave::summaryDocument(
+        records, s, QStringLiteral("2024上期"), QStringLiteral("高一(3)班"), QDate(2024, 4, 1));
     QVERIFY(doc.subtitle.contains(QStringLiteral("高一(3)班")));
     QVERIFY(doc.subtitle.contains(QStringLiteral("2024上期")));
     QVERIFY(doc.subtitle.contains(QStringLiteral("2024年4月1日")));
@@ -178,7 +179,8 @@ void ReportCore::overtimeMonthWithDeletedEntries() {
     QCOMPARE(may.periods, 3);
     QCOMPARE(overtime::monthSheet(*entries, 2023, 5).periods, 5);
 
-    const report::Document doc = overtime::sheetDocument(*entries, 2024, 5, QString(), QDate(2024, 6, 1));
+    const report::Document doc =
+        overtime::sheetDocument(*entries, 2024, 5, QString(), QDate(2024, 6, 1));
     const auto& table = std::get<report::Table>(doc.blocks.first());
     QCOMPARE(table.rows.size(), 2);
     QCOMPARE(table.rows.at(1).first(), QStringLiteral("2"));  // numbered as shown
@@ -188,10 +190,9 @@ void ReportCore::overtimeMonthWithDeletedEntries() {
 }
 
 void ReportCore::overtimeSemesterChart() {
-    const QList<Record> entries{overtimeEntry(QDate(2024, 9, 2), 2),
-                                overtimeEntry(QDate(2024, 9, 3), 3),
-                                overtimeEntry(QDate(2025, 1, 6), 4),
-                                overtimeEntry(QDate(2024, 8, 30), 7)};
+    const QList<Record> entries{
+        overtimeEntry(QDate(2024, 9, 2), 2), overtimeEntry(QDate(2024, 9, 3), 3),
+        overtimeEntry(QDate(2025, 1, 6), 4), overtimeEntry(QDate(2024, 8, 30), 7)};
     const report::BarChart chart = overtime::semesterChart(entries, 2025, 1);
     QCOMPARE(chart.labels, (QStringList{"9月", "10月", "11月", "12月", "1月", "2月"}));
     QCOMPARE(chart.values, (QList<double>{5, 0, 0, 0, 4, 0}));
@@ -255,16 +256,17 @@ void ReportCore::rosterColumns() {
     QCOMPARE(table.rows.at(1), (QStringList{"张  三", "110101200801011234"}));
     QVERIFY(doc.landscapeWhenWide);
     // No column ticked: every column.
-    QCOMPARE(std::get<report::Table>(roster::printDocument({r}, {}, "2024上期", {}, {}).blocks.first())
-                 .headers.size(),
-             15);
+    QCOMPARE(
+        std::get<report::Table>(roster::printDocument({r}, {}, "2024上期", {}, {}).blocks.first())
+            .headers.size(),
+        15);
 }
 
 void ReportCore::timetableLeavesOutEmptyPeriodsAndWeekend() {
     timetable::LessonTexts lessons{};
     timetable::ScheduleTexts schedule{};
-    lessons[1][0] = QStringLiteral("语文");  // 第一节, Monday
-    lessons[2][4] = QStringLiteral("数学");  // 第二节, Friday
+    lessons[1][0] = QStringLiteral("语文");               // 第一节, Monday
+    lessons[2][4] = QStringLiteral("数学");               // 第二节, Friday
     schedule[0] = {"7", "0", "7", "40", "", "", "", ""};  // 早读 has a time, no lesson
     const timetable::WeekTimetable week = timetable::weekTimetable(
         QStringLiteral("高一"), lessons, schedule, timetable::Season::Summer, QDate(2024, 3, 7));
@@ -282,7 +284,8 @@ void ReportCore::timetableLeavesOutEmptyPeriodsAndWeekend() {
 
     lessons[5][6] = QStringLiteral("自习");  // Sunday: the weekend is printed
     const auto withSunday = timetable::printDocument(
-        timetable::weekTimetable({}, lessons, schedule, timetable::Season::Summer, QDate(2024, 3, 7)),
+        timetable::weekTimetable({}, lessons, schedule, timetable::Season::Summer,
+                                 QDate(2024, 3, 7)),
         {}, {}, QDate(2024, 3, 7));
     QCOMPARE(std::get<report::Table>(withSunday.blocks.first()).headers.size(), 2 + 7);
 }

@@ -9,8 +9,8 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QMenu>
+#include <QPainter>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -28,6 +28,7 @@
 #include "classes/RosterTable.h"
 #include "report/ChartPainter.h"
 #include "report/Layout.h"
+#include "report/PdfExport.h"
 #include "report/Printing.h"
 #include "report/ReportDialog.h"
 #include "report/ReportRunner.h"
@@ -108,7 +109,8 @@ struct Env : TestContext {
     QString run(ReportDialog* dialog, const QString& caption) {
         dialog->runner()->setPrinting(&printing);
         QSignalSpy done(dialog->runner(), &ReportRunner::finished);
-        dialog->findChild<QPushButton*>(dialog->objectName() + QStringLiteral("_超级按钮_") + caption)
+        dialog
+            ->findChild<QPushButton*>(dialog->objectName() + QStringLiteral("_超级按钮_") + caption)
             ->click();
         if (!done.wait(20000)) return QStringLiteral("<not finished>");
         return done.first().first().toString();
@@ -154,7 +156,8 @@ void ReportPages::rosterPrintsTickedColumns() {
 
     // The next window ticks the same columns and knows the class.
     auto* again = classreports::openRosterPrint(env.context, kSemester, nullptr);
-    QVERIFY(!again->findChild<QCheckBox*>(QStringLiteral("打印花名册_选择框_身份证号"))->isChecked());
+    QVERIFY(
+        !again->findChild<QCheckBox*>(QStringLiteral("打印花名册_选择框_身份证号"))->isChecked());
     QVERIFY(again->findChild<QCheckBox*>(QStringLiteral("打印花名册_选择框_性别"))->isChecked());
     QCOMPARE(again->className(), QStringLiteral("高一(3)班"));
     again->close();
@@ -165,11 +168,12 @@ void ReportPages::printOutcomes_data() {
     QTest::addColumn<int>("outcome");
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("message");  // empty: no message box
-    QTest::newRow("no printer") << int(O::NoPrinter) << QStringLiteral("没有可用的打印机，没有打印。")
+    QTest::newRow("no printer") << int(O::NoPrinter)
+                                << QStringLiteral("没有可用的打印机，没有打印。")
                                 << QStringLiteral("没有找到可用的打印机。");
     QTest::newRow("cancelled") << int(O::Cancelled) << QStringLiteral("已取消打印。") << QString();
-    QTest::newRow("printer fails") << int(O::Failed) << QStringLiteral("打印失败。")
-                                   << QStringLiteral("打印失败：缺纸");
+    QTest::newRow("printer fails")
+        << int(O::Failed) << QStringLiteral("打印失败。") << QStringLiteral("打印失败：缺纸");
 }
 
 void ReportPages::printOutcomes() {
@@ -225,16 +229,20 @@ void ReportPages::leaveStatistics() {
     // The whole semester: 2 + 3 + 1 days; March to August in weeks.
     QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(list->topLevelItem(0)->text(3), QStringLiteral("3"));
-    QVERIFY2(totals->text().contains(QStringLiteral("2 人请假 3 次，合计 6 天")), qPrintable(totals->text()));
+    QVERIFY2(totals->text().contains(QStringLiteral("2 人请假 3 次，合计 6 天")),
+             qPrintable(totals->text()));
     QCOMPARE(chart->chart().labels.first(), QStringLiteral("2/26"));
     save(dialog, QStringLiteral("leave-statistics.png"));
 
-    // March only (the range starts as the clock's month): 李四 has two of his three days in it.
+    // March only (the range starts as the clock's month): 李四 is away from 30 March 8:00, 40 of
+    // his 72 hours fall in March.
     dialog->findChild<QRadioButton*>(QStringLiteral("请假统计_单选框_日期范围"))->setChecked(true);
-    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("2"));
+    QCOMPARE(list->topLevelItem(1)->text(3), QStringLiteral("1.7"));
+    QCOMPARE(list->topLevelItem(1)->text(4), QStringLiteral("40"));
     QCOMPARE(chart->chart().labels.size(), 5);  // weeks of 26 Feb .. 25 Mar
 
-    QCOMPARE(env.run(dialog, QStringLiteral("打印预览")), QStringLiteral("已打印“2024上期请假汇总”。"));
+    QCOMPARE(env.run(dialog, QStringLiteral("打印预览")),
+             QStringLiteral("已打印“2024上期请假汇总”。"));
     QCOMPARE(env.printing.headers.at(2), QStringLiteral("请假次数"));
     dialog->close();
 }
@@ -263,7 +271,8 @@ void ReportPages::overtimeStatisticsFromMenu() {
     auto* list = dialog->findChild<QTreeWidget*>(QStringLiteral("加班统计_超级列表框_本月加班"));
     QCOMPARE(list->topLevelItemCount(), 2);
     save(dialog, QStringLiteral("overtime-statistics.png"));
-    dialog->findChild<QDateEdit*>(QStringLiteral("加班统计_日期框_月份"))->setDate(QDate(2024, 4, 1));
+    dialog->findChild<QDateEdit*>(QStringLiteral("加班统计_日期框_月份"))
+        ->setDate(QDate(2024, 4, 1));
     QCOMPARE(totals->text(), QStringLiteral("2024年4月共 1 次，合计 1 节"));
     dialog->close();
 }
@@ -285,7 +294,8 @@ void ReportPages::timetableButtons() {
     page.findChild<QPushButton*>(QStringLiteral("常驻窗口_课表_超级按钮_打印课表"))->click();
     auto* dialog = page.window()->findChild<ReportDialog*>(QStringLiteral("打印课表"));
     QVERIFY(dialog);
-    QCOMPARE(env.run(dialog, QStringLiteral("打印")), QStringLiteral("已发送到打印机“办公室打印机”，共 1 页。"));
+    QCOMPARE(env.run(dialog, QStringLiteral("打印")),
+             QStringLiteral("已发送到打印机“办公室打印机”，共 1 页。"));
     dialog->close();
 }
 
@@ -318,6 +328,8 @@ void ReportPages::printPreviewShot() {
     if (auto* view = preview.findChild<QPrintPreviewWidget*>()) view->fitInView();
     QTest::qWait(300);
     save(&preview, QStringLiteral("print-preview.png"));
+    writePdf(*laid,
+             qEnvironmentVariable("ZEVRIN_REPORT_SHOTS") + QStringLiteral("/leave-summary.pdf"));
     dialog->close();
 }
 

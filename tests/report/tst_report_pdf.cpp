@@ -19,18 +19,20 @@
 
 namespace {
 
-const QStringList kNames{"张三",   "李四",   "王小明", "欧阳娜娜", "赵敏",   "陈静",
-                         "刘洋",   "杨磊",   "黄丽",   "周强",     "吴芳",   "郑伟"};
+const QStringList kNames{"张三", "李四", "王小明", "欧阳娜娜", "赵敏", "陈静",
+                         "刘洋", "杨磊", "黄丽",   "周强",     "吴芳", "郑伟"};
 
 QList<Record> students(int count) {
     QList<Record> records;
     for (int i = 0; i < count; ++i) {
         Record r(15);
         r[0] = i + 1;
-        r[1] = i < kNames.size() ? kNames.at(i)
-                                 : kNames.at(i % kNames.size()) + QString::number(i);
+        r[1] = i < kNames.size() ? kNames.at(i) : kNames.at(i % kNames.size()) + QString::number(i);
         r[2] = i % 2 ? QStringLiteral("女") : QStringLiteral("男");
-        r[3] = QStringLiteral("四川省成都市武侯区科华北路%1号%2栋%3单元").arg(i + 1).arg(i % 9 + 1).arg(i % 4 + 1);
+        r[3] = QStringLiteral("四川省成都市武侯区科华北路%1号%2栋%3单元")
+                   .arg(i + 1)
+                   .arg(i % 9 + 1)
+                   .arg(i % 4 + 1);
         r[4] = QStringLiteral("1380000%1").arg(i, 4, 10, QChar(u'0'));
         r[5] = QStringLiteral("1390000%1").arg(i, 4, 10, QChar(u'0'));
         r[6] = QStringLiteral("51010720080101%1").arg(i, 4, 10, QChar(u'0'));
@@ -65,8 +67,8 @@ QString withoutBlanks(QString text) {
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
 }
 
-#define REQUIRE_PDFTOTEXT()                                                                   \
-    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())                \
+#define REQUIRE_PDFTOTEXT()                                                    \
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) \
     QSKIP("pdftotext (poppler-utils) is not installed: the PDF's text cannot be read back")
 
 }  // namespace
@@ -86,23 +88,23 @@ private:
 
 void ReportPdf::smallRosterHoldsEveryNameAsText() {
     REQUIRE_PDFTOTEXT();
-    const auto laid = report::layOut(roster::printDocument(
-        students(12), {}, QStringLiteral("2024上期"), QStringLiteral("高一(3)班"), QDate(2024, 3, 5)));
+    const auto laid =
+        report::layOut(roster::printDocument(students(12), {}, QStringLiteral("2024上期"),
+                                             QStringLiteral("高一(3)班"), QDate(2024, 3, 5)));
     QVERIFY(laid);
     QCOMPARE(laid->pageCount(), 1);
     const QString path = m_dir.filePath(QStringLiteral("花名册.pdf"));
     QCOMPARE(report::writePdf(*laid, path), QString());
     const QString text = withoutBlanks(pdfText(path));
     for (const QString& name : kNames) QVERIFY2(text.contains(name), qPrintable(name));
-    for (const QString& title :
-         QStringList{"2024上期花名册", "高一(3)班", "身份证号", "学籍号", "是否住校",
-                     "510107200801010011", "第1页，共1页"})
+    for (const QString& title : QStringList{"2024上期花名册", "高一(3)班", "身份证号", "学籍号",
+                                            "是否住校", "510107200801010011", "第1页，共1页"})
         QVERIFY2(text.contains(title), qPrintable(title));
 }
 
 void ReportPdf::longRosterRepeatsHeaderOnEveryPage() {
-    const auto laid = report::layOut(
-        roster::printDocument(students(100), {}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
+    const auto laid = report::layOut(roster::printDocument(
+        students(100), {}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
     QVERIFY(laid);
     QVERIFY2(laid->pageCount() > 1, qPrintable(QString::number(laid->pageCount())));
     // Every row once, in order, and the header at the top of every page.
@@ -126,27 +128,32 @@ void ReportPdf::longRosterRepeatsHeaderOnEveryPage() {
         QVERIFY(page.contains(QStringLiteral("第%1页，共%2页").arg(p).arg(laid->pageCount())));
         // The page's first and last students.
         const QList<int> onPage = laid->rowsOnPage(p - 1, 0);
-        QVERIFY(page.contains(QStringLiteral("51010720080101%1").arg(onPage.first(), 4, 10, QChar(u'0'))));
-        QVERIFY(page.contains(QStringLiteral("51010720080101%1").arg(onPage.last(), 4, 10, QChar(u'0'))));
+        QVERIFY(page.contains(
+            QStringLiteral("51010720080101%1").arg(onPage.first(), 4, 10, QChar(u'0'))));
+        QVERIFY(page.contains(
+            QStringLiteral("51010720080101%1").arg(onPage.last(), 4, 10, QChar(u'0'))));
     }
 }
 
 void ReportPdf::fontIsEmbedded() {
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("pdffonts"));
     if (tool.isEmpty()) QSKIP("pdffonts (poppler-utils) is not installed");
-    const auto laid = report::layOut(
-        roster::printDocument(students(3), {1, 2}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
+    const auto laid = report::layOut(roster::printDocument(
+        students(3), {1, 2}, QStringLiteral("2024上期"), {}, QDate(2024, 3, 5)));
     const QString path = m_dir.filePath(QStringLiteral("字体.pdf"));
     QCOMPARE(report::writePdf(*laid, path), QString());
     QProcess p;
     p.start(tool, {path});
     QVERIFY(p.waitForFinished(30000));
     // name type encoding emb sub uni object ID: every font row says "yes" under emb.
-    const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
     QVERIFY2(lines.size() > 2, qPrintable(lines.join(u'\n')));
     for (const QString& line : lines.mid(2)) {
-        const QStringList cols = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        QVERIFY2(cols.size() >= 5 && cols.at(cols.size() - 5) == QStringLiteral("yes"), qPrintable(line));
+        const QStringList cols =
+            line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        QVERIFY2(cols.size() >= 5 && cols.at(cols.size() - 5) == QStringLiteral("yes"),
+                 qPrintable(line));
     }
 }
 
