@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
@@ -161,24 +162,23 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     gridArea->setContentsMargins(0, 0, 0, 0);
     gridArea->addWidget(m_grid, 0, 0, Qt::AlignHCenter);
     gridArea->addWidget(m_note, 0, 0, Qt::AlignCenter);
-    auto* print = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_打印课表"),
-                             QStringLiteral("打印课表"), this);
-    auto* pdf = makeButton(QStringLiteral("常驻窗口_课表_超级按钮_课表导出PDF"),
-                           QStringLiteral("课表导出PDF"), this);
-    print->setToolTip(QStringLiteral("本周课表和作息时间，A4横向，可预览"));
-    pdf->setToolTip(QStringLiteral("本周课表保存为PDF文件"));
+
+    // The grid and its row of buttons fill the window: printing is one more button whose menu
+    // holds "打印课表" and "课表导出PDF".
+    m_print = new QPushButton(QStringLiteral("打印"), this);
+    m_print->setObjectName(QStringLiteral("常驻窗口_课表_超级按钮_打印"));
+    m_print->setAutoDefault(false);
+    m_print->setFixedWidth(50);
+    m_print->setToolTip(QStringLiteral("打印本周课表和作息时间（A4横向），或保存为PDF"));
+    auto* printMenu = new QMenu(m_print);
+    printMenu->setObjectName(QStringLiteral("常驻窗口_课表_菜单_打印"));
+    printMenu->addAction(QStringLiteral("打印课表"), this, &TimetablePage::printTimetable);
+    printMenu->addAction(QStringLiteral("课表导出PDF"), this, &TimetablePage::exportTimetablePdf);
+    m_print->setMenu(printMenu);
     m_report = new ReportRunner(ctx, this);
-    connect(m_report, &ReportRunner::busyChanged, this, [print, pdf](bool busy) {
-        print->setEnabled(!busy);
-        pdf->setEnabled(!busy);
-    });
-    connect(print, &QPushButton::clicked, this, &TimetablePage::printTimetable);
-    connect(pdf, &QPushButton::clicked, this, &TimetablePage::exportTimetablePdf);
-    auto* printing = new QHBoxLayout;
-    printing->setSpacing(4);
-    printing->addStretch(1);
-    printing->addWidget(print);
-    printing->addWidget(pdf);
+    connect(m_report, &ReportRunner::busyChanged, this,
+            [this](bool busy) { m_print->setEnabled(!busy); });
+    controls->addWidget(m_print);
 
     auto* layout = new QVBoxLayout(this);
     // The grid is 580 pixels wide and the page little more: no room for side margins.
@@ -186,7 +186,6 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     layout->setSpacing(4);
     layout->addLayout(gridArea);
     layout->addLayout(controls);
-    layout->addLayout(printing);
     layout->addStretch(1);
 
     connect(m_summer, &QPushButton::clicked, this, [this] { apply_season(Season::Summer); });

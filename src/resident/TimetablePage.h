@@ -94,6 +94,7 @@ private:
     QPushButton* m_new = nullptr;
     QLabel* m_note = nullptr;
     QString m_waitingFor;  // the workbook's file name while a wait for its closing runs
+    QPushButton* m_print = nullptr;
     ReportRunner* m_report = nullptr;
 
     timetable::LessonTexts m_lessons;

@@ -280,18 +280,24 @@ void ReportPages::overtimeStatisticsFromMenu() {
 void ReportPages::timetableButtons() {
     Env env;
     TimetablePage page(env.context);
-    QVERIFY(page.findChild<QPushButton*>(QStringLiteral("常驻窗口_课表_超级按钮_打印课表")));
-    QVERIFY(page.findChild<QPushButton*>(QStringLiteral("常驻窗口_课表_超级按钮_课表导出PDF")));
+    auto* button = page.findChild<QPushButton*>(QStringLiteral("常驻窗口_课表_超级按钮_打印"));
+    QVERIFY(button && button->menu());
+    auto command = [button](const QString& caption) -> QAction* {
+        for (QAction* a : button->menu()->actions())
+            if (a->text() == caption) return a;
+        return nullptr;
+    };
+    QVERIFY(command(QStringLiteral("打印课表")) && command(QStringLiteral("课表导出PDF")));
     const report::Document doc = page.printDocument();
     QCOMPARE(doc.orientation, report::Orientation::Landscape);
     const QString path = env.tw.file(QStringLiteral("课表.pdf"));
     env.prompter.saveFiles.enqueue(path);
     QSignalSpy done(page.reportRunner(), &ReportRunner::finished);
-    page.findChild<QPushButton*>(QStringLiteral("常驻窗口_课表_超级按钮_课表导出PDF"))->click();
+    command(QStringLiteral("课表导出PDF"))->trigger();
     QVERIFY(done.wait(20000));
     QVERIFY(QFileInfo(path).size() > 0);
 
-    page.findChild<QPushButton*>(QStringLiteral("常驻窗口_课表_超级按钮_打印课表"))->click();
+    command(QStringLiteral("打印课表"))->trigger();
     auto* dialog = page.window()->findChild<ReportDialog*>(QStringLiteral("打印课表"));
     QVERIFY(dialog);
     QCOMPARE(env.run(dialog, QStringLiteral("打印")),

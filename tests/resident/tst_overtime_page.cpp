@@ -125,7 +125,9 @@ void OvertimePageTest::controls() {
              (QStringList{"序号", "日期", "星期", "学生", "加班类型", "上课节次", "节数", "备注"}));
     QStringList items;
     for (QAction* a : env.page->menu()->actions()) items << a->text();
-    QCOMPARE(items, (QStringList{"月加班", "显示所全部", "删除", "清空加班", "导出加班"}));
+    // The list's own commands, then (after a separator) the statistics and the printed sheet.
+    QCOMPARE(items, (QStringList{"月加班", "显示所全部", "删除", "清空加班", "导出加班", "", "统计",
+                                 "打印加班表"}));
     QCOMPARE(env.page->menu()->title(), QStringLiteral("加班"));
 }
 
