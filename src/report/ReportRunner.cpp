@@ -8,8 +8,9 @@
 #include <QtConcurrent>
 
 #include "frame/AppContext.h"
+#include "frame/ExportNote.h"
+#include "frame/ListExport.h"
 #include "platform/Prompter.h"
-#include "platform/Shell.h"
 #include "report/Layout.h"
 #include "report/PdfExport.h"
 #include "report/Printing.h"
@@ -139,7 +140,7 @@ void ReportRunner::print(Document document) {
 void ReportRunner::exportPdf(Document document) {
     if (m_busy) return;
     const QString proposed =
-        m_ctx.shell.desktopFolder() + u'/' +
+        listexport::startFolder(m_ctx) + u'/' +
         safeFileName(document.fileName.isEmpty() ? document.title : document.fileName) +
         QStringLiteral(".pdf");
     QString path = m_ctx.prompter.saveFile(QStringLiteral("导出PDF"), proposed, kPdfFilter);
@@ -161,6 +162,8 @@ void ReportRunner::exportPdfTo(Document document, const QString& path) {
                                    Prompter::Icon::Warning);
             return end(QStringLiteral("PDF没有导出。"));
         }
+        // Where the file went, with its folder a click away, as after a workbook export.
+        if (m_window) exportnote::show(m_ctx, m_window->window(), path);
         end(QStringLiteral("PDF已保存：%1").arg(QDir::toNativeSeparators(path)));
     });
     const auto layoutProgress = barMover(m_bar, 0, kLayoutShare);

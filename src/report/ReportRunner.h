@@ -32,7 +32,8 @@ public:
 
     void preview(report::Document document);
     void print(report::Document document);
-    // The save dialog proposes <desktop>/<document's file name>.pdf.
+    // The save dialog proposes <desktop>/<document's file name>.pdf (the folder every file
+    // dialog of the program starts in).
     void exportPdf(report::Document document);
     // Without the save dialog: writes `path`.
     void exportPdfTo(report::Document document, const QString& path);
