@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 
 #include "base/ProfileFile.h"
-#include "resident/Schedule.h"
+#include "calendar/Schedule.h"
 #include "workbook/Workbook.h"
 #include "workspace/Workspace.h"
 #include "workspace/WorkspaceSetup.h"

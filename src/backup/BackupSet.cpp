@@ -47,6 +47,8 @@ const QStringList& fixedPaths() {
         QStringLiteral("个人资源/备忘/备忘数据库.edb"),
         QStringLiteral("个人资源/备忘/过期备忘数据库.txt"),
         QStringLiteral("个人资源/加班/加班数据库.edb"),
+        QStringLiteral("个人资源/课表/节假日.edb"),
+        QStringLiteral("个人资源/课表/调课.edb"),
         kVaultTable,
         QStringLiteral("系统设置/皮肤.edb"),
     };
@@ -151,6 +153,8 @@ QString itemText(const QString& relative) {
         {QStringLiteral("个人资源/备忘/备忘数据库.edb"), QStringLiteral("备忘")},
         {QStringLiteral("个人资源/备忘/过期备忘数据库.txt"), QStringLiteral("过期备忘记录")},
         {QStringLiteral("个人资源/加班/加班数据库.edb"), QStringLiteral("加班")},
+        {QStringLiteral("个人资源/课表/节假日.edb"), QStringLiteral("节假日")},
+        {QStringLiteral("个人资源/课表/调课.edb"), QStringLiteral("调课")},
         {kVaultTable, QStringLiteral("密码箱")},
         {QStringLiteral("系统设置/皮肤.edb"), QStringLiteral("皮肤")},
     };

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "frame/ResidentPage.h"
-#include "resident/Schedule.h"
+#include "calendar/Schedule.h"
 #include "workbook/UnlockWait.h"
 
 struct AppContext;

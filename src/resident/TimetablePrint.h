@@ -3,7 +3,7 @@
 #include <QDate>
 
 #include "report/Document.h"
-#include "resident/Schedule.h"
+#include "calendar/Schedule.h"
 
 // The class timetable on paper: A4 turned sideways for the wall and the door, the period times in
 // a column of their own.

@@ -71,6 +71,21 @@ const Schema& overtime() {
     return s;
 }
 
+const Schema& holiday() {
+    // 编号 stays with a record for its life (positions move when one before it is removed).
+    static const Schema s{integer("编号"), text("名称", 64), dateTime("开始日期"),
+                          dateTime("结束日期")};
+    return s;
+}
+
+const Schema& swap() {
+    // 类型: "调休" (take 星期's lessons), "对调" (exchange 节次一 and 节次二), "替换" (节次一
+    // becomes 内容), "停课" (no lessons, 内容 names the day).
+    static const Schema s{integer("编号"),   dateTime("日期"),  text("类型", 8),  integer("星期"),
+                          integer("节次一"), integer("节次二"), text("内容", 128)};
+    return s;
+}
+
 const Schema& vault() {
     static const Schema s{text("网站应用", 255), text("帐号", 24),       text("登陆密码", 50),
                           text("支付密码", 50),  text("绑定手机号", 11), text("备注", 255)};

@@ -168,6 +168,8 @@ const Schema& roster();
 const Schema& leave();
 const Schema& memo();
 const Schema& overtime();
+const Schema& holiday();  // 个人资源/课表/节假日.edb
+const Schema& swap();     // 个人资源/课表/调课.edb
 const Schema& vault();
 const Schema& skin();
 }  // namespace schemas

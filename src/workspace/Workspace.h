@@ -44,6 +44,9 @@ public:
     QString overtimeTable() const {
         return program(QStringLiteral("个人资源/加班/加班数据库.edb"));
     }
+    // The school calendar beside the timetable workbooks: holidays and the swaps entered ahead.
+    QString holidayTable() const { return program(QStringLiteral("个人资源/课表/节假日.edb")); }
+    QString swapTable() const { return program(QStringLiteral("个人资源/课表/调课.edb")); }
     QString vaultTable() const {
         return program(QStringLiteral("个人资源/密码箱/密码箱数据库.edb"));
     }

@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "resident/Schedule.h"
+#include "calendar/Schedule.h"
 
 // A real school day: seventeen periods in order, "休息" running straight into "小题" without a
 // break. Winter times are half an hour later.

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "TimetableFixtures.h"
-#include "resident/Schedule.h"
+#include "calendar/Schedule.h"
 #include "workbook/FileLock.h"
 #include "workbook/UnlockWait.h"
 #include "workbook/Workbook.h"

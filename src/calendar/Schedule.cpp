@@ -1,4 +1,4 @@
-#include "resident/Schedule.h"
+#include "calendar/Schedule.h"
 
 #include <algorithm>
 #include <cmath>
