@@ -1,8 +1,11 @@
 // One instance per user: a second start brings the first forward and ends with 0; a lock left by a
 // crashed instance never blocks a start. The second and the crashed instance are real processes:
 // this test program started again in a helper role.
+#include <QtGlobal>
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <QApplication>
 #include <QFile>
@@ -30,12 +33,18 @@ namespace {
 // "second:<key>", "hold:<key>", or as another user "foreign-listen:<socket path>" and
 // "foreign-activate:<socket path>".
 const char* kRoleVariable = "ZEVRIN_TEST_INSTANCE_ROLE";
+#ifdef Q_OS_UNIX
 constexpr uid_t kNobody = 65534;
+#endif
 
 // Another local user: listens on a socket anybody may open, or knocks on one.
 int foreignRole(const QString& role) {
     const QString path = role.section(u':', 1);
+#ifdef Q_OS_UNIX
     if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 6;
+#else
+    return 6;  // the tests that use another user run on POSIX systems only
+#endif
     if (role.startsWith(QStringLiteral("foreign-listen:"))) {
         QLocalServer server;
         server.setSocketOptions(QLocalServer::WorldAccessOption);
@@ -93,11 +102,13 @@ private slots:
 };
 
 namespace {
+#ifdef Q_OS_UNIX
 bool isPrivate(const QString& folder) {
     struct stat st {};
     return ::lstat(QFile::encodeName(folder).constData(), &st) == 0 && S_ISDIR(st.st_mode) &&
            st.st_uid == ::geteuid() && (st.st_mode & 077) == 0;
 }
+#endif
 
 // Sets an environment variable for the scope of a test ("" removes it).
 struct EnvOverride {
@@ -198,6 +209,9 @@ void SingleInstanceTest::lockAndSocketStayInAPrivateFolder_data() {
 void SingleInstanceTest::lockAndSocketStayInAPrivateFolder() {
     QFETCH(QString, runtime);
     QFETCH(bool, nameTaken);
+#ifndef Q_OS_UNIX
+    QSKIP("file modes and owners are POSIX; Windows keeps the lock in the user's own profile");
+#else
     if (nameTaken && ::geteuid() != 0) QSKIP("making a folder owned by another user needs root");
     QTemporaryDir root;
     const QString tmp = root.path() + QStringLiteral("/tmp");
@@ -224,9 +238,13 @@ void SingleInstanceTest::lockAndSocketStayInAPrivateFolder() {
     QVERIFY2(isPrivate(folder), qPrintable(folder));
     QVERIFY(QFileInfo::exists(instance.serverName()));
     if (runtime == QLatin1String("private")) QCOMPARE(folder, runtimeDir);
+#endif
 }
 
 void SingleInstanceTest::anotherUsersPeerIsIgnored() {
+#ifndef Q_OS_UNIX
+    QSKIP("another local user's socket is a POSIX case");
+#else
     if (::geteuid() != 0) QSKIP("running a helper as another user needs root");
     QTemporaryDir dir;
     QVERIFY(::chmod(QFile::encodeName(dir.path()).constData(), 0777) == 0);
@@ -267,6 +285,7 @@ void SingleInstanceTest::anotherUsersPeerIsIgnored() {
     QVERIFY(SingleInstance::peerIsSameUser(own.socketDescriptor()));
     own.write("activate\n");
     QTRY_VERIFY(activated);
+#endif
 }
 
 int main(int argc, char* argv[]) {

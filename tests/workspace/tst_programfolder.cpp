@@ -3,8 +3,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <QtGlobal>
+#ifdef Q_OS_LINUX
 #include <sys/mount.h>
 #include <unistd.h>
+#endif
 
 #include "workspace/ProgramFolder.h"
 
@@ -26,11 +29,18 @@ private:
 };
 
 void ProgramFolderTest::cleanup() {
+#ifdef Q_OS_LINUX
     for (const QString& m : m_mounts) umount(QFile::encodeName(m).constData());
+#endif
     m_mounts.clear();
 }
 
 bool ProgramFolderTest::makeReadOnly(const QString& folder) {
+#ifndef Q_OS_LINUX
+    // Windows has no folder mode that keeps a program from writing; an ACL would be needed.
+    (void)folder;
+    return false;
+#else
     if (geteuid() != 0) {
         // Without root the permission bits are enough.
         return QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner) &&
@@ -41,6 +51,7 @@ bool ProgramFolderTest::makeReadOnly(const QString& folder) {
     m_mounts << folder;
     return mount(nullptr, path.constData(), nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) ==
            0;
+#endif
 }
 
 void ProgramFolderTest::writableExecutableFolderIsPortable() {
