@@ -78,7 +78,8 @@ done
 runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.dll)")
 winpthread=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthread-1.dll)")
 export WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w "$runtime");$(winepath -w "$winpthread")"
-export QT_PLUGIN_PATH="$(winepath -w "$prefix/plugins")"
+# Wine passes a Unix QT_* variable on to the Windows program only when it is spelled WINEQT_*.
+export WINEQT_PLUGIN_PATH="$(winepath -w "$prefix/plugins")"
 
 # ---- 3. The tests under Wine -----------------------------------------------------------------
 # Tests that cannot pass under Wine for Wine's own reasons, with the reason:
@@ -108,7 +109,7 @@ if [ -n "$zip" ]; then
   (cd "$work/usb" && unzip -q "$repo/$zip")
   # Nothing from elsewhere: no WINEPATH, no plugin path; only what the zip holds.
   check "the zip's program starts from a folder holding nothing but the zip's content" \
-    env -u WINEPATH -u QT_PLUGIN_PATH bash scripts/windows-program-check.sh --first-run-only \
+    env -u WINEPATH -u WINEQT_PLUGIN_PATH bash scripts/windows-program-check.sh --first-run-only \
       "$work/usb/Zevrin2.1" "$work/usb-work"
   check "the portable copy keeps its configuration beside the program" test -s "$work/usb/Zevrin2.1/初始化.ini"
 fi
@@ -124,7 +125,7 @@ if [ -n "$setup" ]; then
   check "the uninstaller is listed in the user's apps" \
     bash -c "wine reg query 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Zevrin2.1' /v UninstallString 2>/dev/null | grep -q uninstall.exe"
   check "the installed program's first run keeps its data in the user's data folder" \
-    env -u WINEPATH -u QT_PLUGIN_PATH bash scripts/windows-program-check.sh --first-run-only "$appdir" "$work/installed-work"
+    env -u WINEPATH -u WINEQT_PLUGIN_PATH bash scripts/windows-program-check.sh --first-run-only "$appdir" "$work/installed-work"
   check "the data folder has the configuration" test -s "$localapp/Zevrin2.1/初始化.ini"
   check "nothing was written beside the installed program" test ! -e "$appdir/初始化.ini"
   echo "installed files:"; (cd "$appdir" && find . -type f | sort | sed 's/^/  /')

@@ -12,7 +12,18 @@ namespace textcodec {
 #ifdef Q_OS_WIN
 
 namespace {
-UINT codePage(Charset charset) { return charset == Charset::Gbk ? 936 : 54936; }
+// Windows has held GB18030 as code page 54936 since XP; a system without it (Wine, for one) gets
+// GBK, which holds every character the program's own texts use.
+bool hasGb18030() {
+    static const bool has = [] {
+        const wchar_t probe[] = L"a";
+        return WideCharToMultiByte(54936, 0, probe, 1, nullptr, 0, nullptr, nullptr) > 0;
+    }();
+    return has;
+}
+UINT codePage(Charset charset) {
+    return charset == Charset::Gbk || !hasGb18030() ? 936 : 54936;
+}
 }  // namespace
 
 QByteArray encode(Charset charset, QStringView text) {

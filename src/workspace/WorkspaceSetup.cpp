@@ -150,7 +150,7 @@ Result firstRunSetUp(Workspace& ws, const QString& text) {
 
     QString workFolder = text;
     if (!workFolder.endsWith(u'/') && !workFolder.endsWith(u'\\')) workFolder += kSeparator;
-    result.workFolder = workFolder;
+    result.workFolder = QDir::toNativeSeparators(workFolder);
 
     // A file left by an interrupted set-up is kept: it may already hold the access password of the
     // vault table that interrupted run made.
