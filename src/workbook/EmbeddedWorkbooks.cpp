@@ -130,13 +130,10 @@ QByteArray generate(Embedded which, QString* reason) {
     }
     const QString path = dir.filePath(QStringLiteral("template.xlsx"));
     lxw_workbook_options options{};
-    const QByteArray tmpdir = QFile::encodeName(dir.path());
+    const QByteArray tmpdir = detail::cLibraryPath(dir.path());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
-#ifdef Q_OS_WIN
-    const QByteArray native = path.toUtf8();
-#else
-    const QByteArray native = QFile::encodeName(path);
-#endif
+    // The folder exists and so has a short name wherever one is needed; the file does not yet.
+    const QByteArray native = tmpdir + QDir::separator().toLatin1() + "template.xlsx";
     lxw_workbook* wb = lxw.workbook_new_opt(native.constData(), &options);
     if (!wb) {
         *reason = QStringLiteral("无法创建临时文件");

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #endif
 
 namespace workbook::detail {
@@ -126,12 +127,26 @@ bool TempBeside::reserve(QString* reason) {
     return false;
 }
 
-QByteArray TempBeside::nativeName() const {
+QByteArray cLibraryPath(const QString& path) {
 #ifdef Q_OS_WIN
-    return m_temp.toUtf8();  // libxlsxwriter opens UTF-8 names on Windows
+    const QString native = QDir::toNativeSeparators(path);
+    const QByteArray ansi = native.toLocal8Bit();
+    if (QString::fromLocal8Bit(ansi) == native) return ansi;
+    const std::wstring wide = native.toStdWString();
+    const DWORD n = GetShortPathNameW(wide.c_str(), nullptr, 0);
+    if (n == 0) return ansi;
+    std::wstring shortName(n, L'\0');
+    const DWORD got = GetShortPathNameW(wide.c_str(), shortName.data(), n);
+    if (got == 0 || got >= n) return ansi;
+    shortName.resize(got);
+    return QString::fromStdWString(shortName).toLocal8Bit();
 #else
-    return QFile::encodeName(m_temp);
+    return QFile::encodeName(path);
 #endif
+}
+
+QByteArray TempBeside::nativeName() const {
+    return cLibraryPath(m_temp);
 }
 
 bool TempBeside::write(const QByteArray& bytes, QString* reason) {

@@ -5,6 +5,11 @@
 
 namespace workbook::detail {
 
+// A path as fopen() takes it. On Windows the C runtime reads file names in the ANSI code page (936
+// on a Chinese system): a path that code page cannot hold, such as a folder named with characters
+// from outside it, is given by its short (8.3) form, which the path must exist to have.
+QByteArray cLibraryPath(const QString& path);
+
 // A hidden temporary file beside a target path, so that the target only ever appears complete: the
 // new content is written under the temporary name, flushed to disk and renamed into place in one
 // step. Unless committed, the temporary file is removed again when this object goes away; what a
@@ -22,6 +27,7 @@ public:
     // Creates the (empty) temporary file; the target's folder must exist.
     bool reserve(QString* reason);
     const QString& name() const { return m_temp; }
+    // The name as a C library's fopen() takes it (see cLibraryPath()).
     QByteArray nativeName() const;
     bool write(const QByteArray& bytes, QString* reason);
 

@@ -117,7 +117,7 @@ bool exportList(const QString& path, const ListExport& list, QString* error) {
     }
 
     lxw_workbook_options options{};
-    const QByteArray tmpdir = QFile::encodeName(QDir::tempPath());
+    const QByteArray tmpdir = detail::cLibraryPath(QDir::tempPath());
     options.tmpdir = const_cast<char*>(tmpdir.constData());
     lxw_workbook* wb = lxw->workbook_new_opt(temp.nativeName().constData(), &options);
     if (!wb) {
