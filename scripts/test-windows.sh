@@ -91,6 +91,9 @@ check "the core and page tests pass under Wine" ctest "${ctest_args[@]}"
 echo "test-windows: tests under Wine took $((SECONDS - t2)) s"
 
 # ---- 4. The real program on a display ------------------------------------------------------------
+# Wine's desktop process started by the tests knows no display: it goes first, so that the
+# program's windows reach the X server started here.
+wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
 display_file="$work/display"
 Xvfb -displayfd 3 -screen 0 1366x768x24 3>"$display_file" >/dev/null 2>&1 &
 xvfb_pid=$!

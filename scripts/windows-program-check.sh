@@ -60,8 +60,9 @@ sleep 1
 import -window root "$scratch/wine-screen.png" 2>/dev/null || true
 
 appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')")
-link="$appdata/Microsoft/Windows/Start Menu/Programs/Startup/Zevrin2.1.lnk"
-[ -s "$link" ] || fail "开机启动 wrote no link in the Startup folder"
+# Wine spells the folder "StartUp"; Windows does not care, a Unix file system does.
+link=$(find "$appdata/Microsoft/Windows/Start Menu/Programs" -maxdepth 2 -ipath '*/startup/Zevrin2.1.lnk' 2>/dev/null | head -1)
+[ -n "$link" ] && [ -s "$link" ] || fail "开机启动 wrote no link in the Startup folder"
 
 touch "$state.quit"
 for _ in $(seq 300); do kill -0 "$pid" 2>/dev/null || break; sleep 0.2; done
