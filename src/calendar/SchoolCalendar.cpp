@@ -241,7 +241,7 @@ QString describe(const Swap& s) {
     QString what;
     switch (s.kind) {
         case SwapKind::TakeWeekday:
-            what = QStringLiteral("调休：上%1的课").arg(weekdayName(s.weekday));
+            what = QStringLiteral("调休：按%1上课").arg(weekdayName(s.weekday));
             break;
         case SwapKind::ExchangePeriods:
             what = QStringLiteral("对调：%1与%2").arg(periodName(s.periodA), periodName(s.periodB));

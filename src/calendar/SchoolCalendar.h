@@ -120,7 +120,7 @@ bool isValidRange(int fromMonth, int fromDay, int toMonth, int toDay);
 // The stored word of a kind ("调休", "对调", "替换", "停课") and back.
 QString kindWord(SwapKind kind);
 std::optional<SwapKind> kindFromWord(const QString& word);
-// One line of the 调课 list: "2026年12月20日（星期日） 调休：上星期五的课".
+// One line of the 调课 list: "2026年12月20日（星期日） 调休：按星期五上课".
 QString describe(const Swap& swap);
 QString describe(const HolidayRange& holiday);
 // Empty when the swap can be stored; otherwise the Chinese message saying what is wrong.

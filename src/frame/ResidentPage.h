@@ -20,6 +20,8 @@ public:
     virtual void tick() {}
     // The window is being destroyed.
     virtual void saveSettings() {}
+    // A small widget the window shows beside its tabs while this page is current; none by default.
+    virtual QWidget* tabCorner() { return nullptr; }
 
 signals:
     void selectPageRequested(int index);

@@ -50,6 +50,9 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactor
         m_tabs->addTab(m_pages[i], titles[i]);
         connect(m_pages[i], &ResidentPage::selectPageRequested, this, &ResidentWindow::selectPage);
     }
+    // The tab row has room to the right of the tabs; the timetable page shows its day there.
+    if (QWidget* corner = m_pages[Timetable]->tabCorner())
+        m_tabs->setCornerWidget(corner, Qt::TopRightCorner);
 
     auto makeTimer = [this](const char* name) {
         auto* timer = new QTimer(this);
@@ -119,6 +122,8 @@ void ResidentWindow::onPageChanged(int index) {
     else if (!m_idleTimer->isActive())
         m_idleTimer->start();
     setWindowOpacity(1.0);
+    if (QWidget* corner = m_tabs->cornerWidget(Qt::TopRightCorner))
+        corner->setVisible(index == Timetable);
     if (m_shownPage >= 0 && m_shownPage != index) m_pages[m_shownPage]->pageLeft();
     m_shownPage = index;
     m_pages[index]->pageShown();

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "base/DateText.h"
@@ -26,7 +27,9 @@
 #include "platform/WindowLayer.h"
 #include "report/ReportDialog.h"
 #include "report/ReportRunner.h"
+#include "resident/CalendarDialogs.h"
 #include "resident/TimetablePrint.h"
+#include "store/Store.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
@@ -180,6 +183,43 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
             [this](bool busy) { m_print->setEnabled(!busy); });
     controls->addWidget(m_print);
 
+    // The window shows this beside its tabs: the week of a rotating timetable, the season that
+    // applies, and the "日程" menu with the calendar's windows. The grid and its row of buttons
+    // fill the page, so this is the one place left for them.
+    m_corner = new QWidget(this);
+    m_corner->setObjectName(QStringLiteral("常驻窗口_课表_日程栏"));
+    m_dayLine = new QLabel(m_corner);
+    m_dayLine->setObjectName(QStringLiteral("常驻窗口_课表_标签_日程"));
+    m_dayLine->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // As wide as its text where the tabs leave room, narrower (cut, the tooltip whole) where a
+    // skin's tabs take more.
+    m_dayLine->setMinimumWidth(1);
+    m_calendarButton = new QToolButton(m_corner);
+    m_calendarButton->setObjectName(QStringLiteral("常驻窗口_课表_超级按钮_日程"));
+    m_calendarButton->setText(QStringLiteral("日程"));
+    m_calendarButton->setToolTip(QStringLiteral("调课、节假日、作息设置"));
+    m_calendarButton->setPopupMode(QToolButton::InstantPopup);
+    m_calendarButton->setAutoRaise(true);
+    m_calendarMenu = new QMenu(m_calendarButton);
+    m_calendarMenu->setObjectName(QStringLiteral("常驻窗口_课表_菜单_日程"));
+    m_calendarMenu->addAction(QStringLiteral("调课"), this, &TimetablePage::open_swaps)
+        ->setObjectName(QStringLiteral("常驻窗口_课表_菜单项_调课"));
+    m_calendarMenu->addAction(QStringLiteral("节假日"), this, &TimetablePage::open_holidays)
+        ->setObjectName(QStringLiteral("常驻窗口_课表_菜单项_节假日"));
+    m_calendarMenu
+        ->addAction(QStringLiteral("作息设置"), this, &TimetablePage::open_schedule_settings)
+        ->setObjectName(QStringLiteral("常驻窗口_课表_菜单项_作息设置"));
+    m_calendarButton->setMenu(m_calendarMenu);
+    auto* cornerLayout = new QHBoxLayout(m_corner);
+    cornerLayout->setContentsMargins(0, 0, 2, 0);
+    cornerLayout->setSpacing(6);
+    cornerLayout->addWidget(m_dayLine, 1);
+    cornerLayout->addWidget(m_calendarButton);
+    // The tab widget gives it the room right of the tabs, up to what it asks for.
+    m_corner->setMaximumWidth(330);
+    // Shown by the window beside its tabs; a page on its own keeps it out of the grid's way.
+    m_corner->hide();
+
     auto* layout = new QVBoxLayout(this);
     // The grid is 580 pixels wide and the page little more: no room for side margins.
     layout->setContentsMargins(2, 2, 2, 2);
@@ -188,8 +228,8 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     layout->addLayout(controls);
     layout->addStretch(1);
 
-    connect(m_summer, &QPushButton::clicked, this, [this] { apply_season(Season::Summer); });
-    connect(m_winter, &QPushButton::clicked, this, [this] { apply_season(Season::Winter); });
+    connect(m_summer, &QPushButton::clicked, this, [this] { choose_season(Season::Summer); });
+    connect(m_winter, &QPushButton::clicked, this, [this] { choose_season(Season::Winter); });
     connect(m_editTimes, &QPushButton::clicked, this, &TimetablePage::edit_schedule);
     connect(m_load, &QPushButton::clicked, this, &TimetablePage::load_timetable);
     connect(m_edit, &QPushButton::clicked, this, &TimetablePage::edit_timetable);
@@ -235,8 +275,13 @@ void TimetablePage::startUp() {
     m_lessons = {};
     m_schedule = {};
     m_bounds = {};
+    m_variants.clear();
+    reload_calendar();
+    // The season follows the date when the teacher asked for that, and is stored as today's.
     const QString season = profile::read(configFile(), kSection, kSeasonKey);
-    apply_season(seasonFromSetting(season));
+    m_shownDate = m_ctx.clock.now().date();
+    apply_season(m_calendar.seasonOn(m_shownDate, seasonFromSetting(season)));
+    show_week();
     // Through the workbook queue, like the timetable below: the window shows at once, and the
     // times follow as soon as the schedule is read.
     read_schedule();
@@ -337,6 +382,8 @@ void TimetablePage::read_schedule() {
 
 void TimetablePage::compute_bounds(Season season) {
     m_bounds = computeBounds(m_schedule, season);
+    // A holiday marks no period at all.
+    if (m_calendar.isHoliday(m_ctx.clock.now().date())) m_bounds = {};
 }
 
 void TimetablePage::showScheduleTimes(Season season) {
@@ -350,6 +397,28 @@ void TimetablePage::apply_season(Season season) {
     m_winter->setEnabled(season != Season::Winter);
     showScheduleTimes(season);
     compute_bounds(season);
+    showDayLine();
+}
+
+void TimetablePage::choose_season(Season season) {
+    const QDate today = m_ctx.clock.now().date();
+    calendar::SeasonRule& rule = m_calendar.season;
+    if (rule.byDate) {
+        // The date's own season needs no choice by hand; the other one holds until the range
+        // changes season next.
+        if (season == calendar::seasonByDate(rule, today)) {
+            rule.manual.reset();
+            rule.manualUntil = {};
+        } else {
+            rule.manual = season;
+            rule.manualUntil = calendar::nextBoundary(rule, today);
+        }
+        if (!calendar::writeSeasonRule(configFile(), rule))
+            m_ctx.prompter.message(
+                QStringLiteral("无法保存设置到“%1”，请检查磁盘空间。").arg(configFile()));
+    }
+    apply_season(season);
+    track_period();
 }
 
 void TimetablePage::refresh_timetable_list() {
@@ -371,28 +440,33 @@ void TimetablePage::showNote() {
     m_note->setVisible(!m_note->text().isEmpty());
 }
 
-void TimetablePage::showLessons(const QString& path, const workbook::ReadResult& result) {
+void TimetablePage::showLessons(const QString& path, const workbook::SheetsResult& result) {
     if (!result.ok()) {
-        reportUnreadable(path, result);
-    } else if (const QString problem =
-                   periodRowProblem(result.grid, kTimetableFirstRow, QFileInfo(path).fileName());
-               !problem.isEmpty()) {
-        // Lessons shifted by a row would put every later lesson in the wrong period.
-        m_ctx.prompter.message(problem);
-        return;
+        reportUnreadable(path, {{}, result.error});
+        // An unreadable workbook shows empty cells.
+        m_variants.clear();
+    } else {
+        QString problem;
+        QList<LessonTexts> variants =
+            calendar::weekVariants(result, QFileInfo(path).fileName(), &problem);
+        if (!problem.isEmpty()) {
+            // Lessons shifted by a row would put every later lesson in the wrong period.
+            m_ctx.prompter.message(problem);
+            return;
+        }
+        m_variants = std::move(variants);
     }
-    m_lessons = readLessons(result.grid);
-    for (int k = 1; k <= kPeriods; ++k)
-        for (int d = 0; d < kWeekdays; ++d) m_grid->item(k, 2 + d)->setText(m_lessons[k - 1][d]);
+    show_week();
 }
 
 void TimetablePage::load_timetable() {
     const QString name = m_names->currentText();
     if (name.isEmpty() || timetableFolder().isEmpty()) return;
     const QString path = timetablePath(name);
-    m_ctx.workbooks.submit<workbook::ReadResult>(
-        this, [path] { return workbook::readFirstSheet(path, timetableLimits()); },
-        [this, path](workbook::ReadResult result) {
+    m_ctx.workbooks.submit<workbook::SheetsResult>(
+        this,
+        [path] { return workbook::readSheets(path, timetableLimits(), calendar::kMaxWeeks + 1); },
+        [this, path](workbook::SheetsResult result) {
             showLessons(path, result);
             emit timetableLoaded();
         });
@@ -470,7 +544,19 @@ void TimetablePage::new_timetable() {
         return;
     }
     fs::makePath(timetableFolder());
-    if (!fs::copyFile(templatePath, target, true) || !QFileInfo(target).isFile()) {
+    const int weeks = m_calendar.rotation.weeks;
+    if (weeks > 1) {
+        // A rotating timetable: one sheet per week ("第1周", "第2周", ...), each starting as the
+        // template's.
+        const workbook::ReadResult templ =
+            workbook::readFirstSheet(templatePath, timetableLimits());
+        if (!templ.ok() || !workbook::writeTimetableWeeks(target, templ.grid, weeks, &why)) {
+            m_ctx.prompter.message(
+                QStringLiteral("无法创建课表文件“%1”。\n%2")
+                    .arg(QDir::toNativeSeparators(target), templ.ok() ? why : templ.error));
+            return;
+        }
+    } else if (!fs::copyFile(templatePath, target, true) || !QFileInfo(target).isFile()) {
         m_ctx.prompter.message(
             QStringLiteral("无法创建课表文件“%1”。").arg(QDir::toNativeSeparators(target)));
         return;
@@ -510,12 +596,9 @@ void TimetablePage::paintCell(int row, int column, const CellStyle& style) {
 
 void TimetablePage::track_period() {
     const QDateTime clockNow = m_ctx.clock.now();
-    // A program left running overnight marks the new day.
-    const int today = timetable::todayColumn(clockNow.date().dayOfWeek());
-    if (today != m_todayColumn) {
-        m_todayColumn = today;
-        m_paintedState.reset();
-    }
+    // A program left running overnight marks the new day: its season, its week, its swaps. One
+    // date comparison per tick; the rest only when the date changed.
+    if (clockNow.date() != m_shownDate) startDay(clockNow.date());
     const QTime t = clockNow.time();
     const int now = t.hour() * 3600 + t.minute() * 60 + t.second();
     m_state = trackPeriod(m_bounds, now, m_state);
@@ -523,8 +606,125 @@ void TimetablePage::track_period() {
     if (m_paintedState == m_state) return;
     m_paintedState = m_state;
     for (int r = 0; r < kGridRows; ++r)
-        for (int c = 0; c < kGridColumns; ++c)
-            paintCell(r, c, cellStyle(r, c, m_state, m_todayColumn));
+        for (int c = 0; c < kGridColumns; ++c) paintCell(r, c, styleAt(r, c));
+}
+
+CellStyle TimetablePage::styleAt(int row, int column) const {
+    return calendar::markCell(cellStyle(row, column, m_state, m_todayColumn), m_marks[row][column],
+                              row == m_state.row && column == m_todayColumn && row >= 1);
+}
+
+void TimetablePage::startDay(const QDate& date) {
+    m_shownDate = date;
+    // Entries made for the new day by another window of the program count too.
+    reload_calendar();
+    apply_season(m_calendar.seasonOn(date, appliedSeason()));
+    show_week();
+}
+
+// ---- the school calendar ----
+
+void TimetablePage::reload_calendar() {
+    m_calendar = calendar::Calendar::load(m_ctx.workspace);
+}
+
+void TimetablePage::show_week() {
+    const QDate today = m_ctx.clock.now().date();
+    const Season season = appliedSeason();
+    m_day = calendar::resolve(m_calendar, m_variants, m_schedule, season, today);
+    m_lessons = m_variants.isEmpty()
+                    ? LessonTexts{}
+                    : m_variants[(m_calendar.weekOf(today) - 1) % m_variants.size()];
+    // Monday to Sunday of this week, each date as the calendar has it.
+    const QDate monday = today.addDays(1 - today.dayOfWeek());
+    for (auto& row : m_marks) row.fill(calendar::CellMark::None);
+    for (int d = 0; d < kWeekdays; ++d) {
+        const QDate date = monday.addDays(d);
+        const calendar::Day day =
+            date == today ? m_day
+                          : calendar::resolve(m_calendar, m_variants, m_schedule, season, date);
+        const int column = 2 + d;
+        for (int k = 1; k <= kPeriods; ++k) {
+            QTableWidgetItem* item = m_grid->item(k, column);
+            if (!day.holiday.isEmpty()) {
+                // The holiday's name over its first period; the column stays plain otherwise.
+                item->setText(k == 1 ? day.holiday : QString());
+                item->setToolTip(QStringLiteral("%1：%2").arg(dateText(date), day.holiday));
+                m_marks[k][column] = calendar::CellMark::Holiday;
+            } else if (day.swapped[k - 1]) {
+                item->setText(day.lessons[k - 1]);
+                const QString was =
+                    day.original[k - 1].isEmpty() ? QStringLiteral("（无）") : day.original[k - 1];
+                item->setToolTip(QStringLiteral("%1调课，原为：%2").arg(dateText(date), was));
+                m_marks[k][column] = calendar::CellMark::Swapped;
+            } else {
+                item->setText(day.lessons[k - 1]);
+                item->setToolTip(QString());
+            }
+        }
+    }
+    // Nothing is highlighted on a holiday.
+    m_todayColumn = m_day.holiday.isEmpty() ? timetable::todayColumn(today.dayOfWeek()) : -1;
+    compute_bounds(season);
+    showDayLine();
+    m_paintedState.reset();
+    for (auto& row : m_painted) row.fill(std::nullopt);
+    track_period();
+}
+
+QString TimetablePage::seasonLine() const {
+    return calendar::seasonText(m_calendar, m_ctx.clock.now().date(), appliedSeason());
+}
+
+QString TimetablePage::weekLine() const {
+    const QDate today = m_ctx.clock.now().date();
+    return calendar::weekTitle(m_calendar.weekOf(today), m_calendar.rotation.weeks);
+}
+
+void TimetablePage::showDayLine() {
+    if (!m_dayLine) return;
+    QStringList parts;
+    if (!m_day.holiday.isEmpty() && m_day.date == m_ctx.clock.now().date())
+        parts << QStringLiteral("今天：") + m_day.holiday;
+    if (const QString week = weekLine(); !week.isEmpty()) parts << week;
+    // The season is shown when it is more than the disabled button already says.
+    if (m_calendar.season.byDate) parts << seasonLine();
+    m_dayLine->setText(parts.join(QStringLiteral("  ")));
+    m_dayLine->setToolTip(m_dayLine->text());
+    for (const QString& table : m_calendar.unreadable)
+        m_dayLine->setToolTip(Table::unreadableMessage(table));
+}
+
+void TimetablePage::open_schedule_settings() {
+    auto* dialog = new ScheduleSettingsDialog(m_ctx, m_ctx.clock.now().date(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &ScheduleSettingsDialog::changed, this, [this] {
+        reload_calendar();
+        // A range changed or the date rule switched on: the season follows today's date.
+        apply_season(m_calendar.seasonOn(m_ctx.clock.now().date(), appliedSeason()));
+        show_week();
+    });
+    dialog->open();
+}
+
+void TimetablePage::open_swaps() {
+    auto* dialog = new SwapListDialog(m_ctx, m_ctx.clock.now().date(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &SwapListDialog::changed, this, [this] {
+        reload_calendar();
+        show_week();
+    });
+    dialog->open();
+}
+
+void TimetablePage::open_holidays() {
+    auto* dialog = new HolidayListDialog(m_ctx, m_ctx.clock.now().date(), window());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &HolidayListDialog::changed, this, [this] {
+        reload_calendar();
+        show_week();
+    });
+    dialog->open();
 }
 
 // ---- print ----

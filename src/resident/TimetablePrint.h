@@ -2,8 +2,8 @@
 
 #include <QDate>
 
-#include "report/Document.h"
 #include "calendar/Schedule.h"
+#include "report/Document.h"
 
 // The class timetable on paper: A4 turned sideways for the wall and the door, the period times in
 // a column of their own.

@@ -97,8 +97,9 @@ void schedule(const xlsxlib::Functions& lxw, lxw_workbook* wb) {
     lxw.worksheet_freeze_panes(ws, 2, 1);
 }
 
-void timetable(const xlsxlib::Functions& lxw, lxw_workbook* wb) {
-    lxw_worksheet* ws = lxw.workbook_add_worksheet(wb, "课表");
+lxw_worksheet* timetable(const xlsxlib::Functions& lxw, lxw_workbook* wb,
+                         const char* sheetName = "课表") {
+    lxw_worksheet* ws = lxw.workbook_add_worksheet(wb, sheetName);
     const Styles s = addStyles(lxw, wb);
     headerRow(lxw, ws, 0, 0,
               {"节次", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六", "星期日",
@@ -116,6 +117,7 @@ void timetable(const xlsxlib::Functions& lxw, lxw_workbook* wb) {
     lxw.worksheet_set_row(ws, 18, 24, nullptr);
     lxw.worksheet_set_column(ws, 0, 0, 10, nullptr);
     lxw.worksheet_set_column(ws, 1, 10, 11, s.text);
+    return ws;
 }
 
 // Empty when the workbook cannot be made; *reason then says why.
@@ -215,6 +217,59 @@ bool writeEmbedded(Embedded which, const QString& xlsxPath, QString* error) {
     if (targetExists && QFileInfo(xlsxPath).isFile()) return true;
     err = detail::writeFailure(xlsxPath, reason);
     return false;
+}
+
+bool writeTimetableWeeks(const QString& path, const Grid& lessons, int weeks, QString* error) {
+    QString ignored;
+    QString& err = error ? *error : ignored;
+    err.clear();
+    QString reason;
+    const xlsxlib::Functions* loaded = xlsxlib::functions(&reason);
+    if (!loaded) {
+        err = detail::writeFailure(path, reason);
+        return false;
+    }
+    const xlsxlib::Functions& lxw = *loaded;
+    detail::TempBeside temp(path);
+    if (!temp.reserve(&reason)) {
+        err = detail::writeFailure(path, reason);
+        return false;
+    }
+    QTemporaryDir dir;
+    lxw_workbook_options options{};
+    const QByteArray tmpdir = QFile::encodeName(dir.path());
+    options.tmpdir = dir.isValid() ? const_cast<char*>(tmpdir.constData()) : nullptr;
+    const QByteArray native = temp.nativeName();
+    lxw_workbook* wb = lxw.workbook_new_opt(native.constData(), &options);
+    if (!wb) {
+        err = detail::writeFailure(path, QStringLiteral("无法创建文件"));
+        return false;
+    }
+    for (int week = 1; week <= weeks; ++week) {
+        const QByteArray name = QStringLiteral("第%1周").arg(week).toUtf8();
+        lxw_worksheet* ws = timetable(lxw, wb, name.constData());
+        // The template's lessons, notes and after-school columns (B2 to K18) on every week.
+        const Styles s = addStyles(lxw, wb);
+        for (int r = 2; r <= 1 + kPeriodCount; ++r) {
+            for (int c = 2; c <= 11; ++c) {
+                const QByteArray text = lessons.cell(r, c).toUtf8();
+                if (!text.isEmpty())
+                    lxw.worksheet_write_string(ws, lxw_row_t(r - 1), lxw_col_t(c - 1),
+                                               text.constData(), s.text);
+            }
+        }
+    }
+    const lxw_error closed = lxw.workbook_close(wb);
+    if (closed != LXW_NO_ERROR) {
+        err = detail::writeFailure(path, QString::fromUtf8(lxw.lxw_strerror(closed)));
+        return false;
+    }
+    bool exists = false;
+    if (!temp.commitIfMissing(&reason, &exists)) {
+        err = detail::writeFailure(path, exists ? QStringLiteral("已有同名的文件") : reason);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace workbook

@@ -294,6 +294,19 @@ QString detail::missingValue(const QString& cell) {
         .arg(cell);
 }
 
+SheetsResult readSheets(const QString& path, const ReadLimits& limits, int maxSheets) {
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly) && file.read(4) == QByteArrayLiteral("PK\x03\x04")) {
+        file.close();
+        return detail::readXlsxSheets(path, limits, std::max(1, maxSheets));
+    }
+    file.close();
+    // Everything else as the first sheet does it, with its errors.
+    ReadResult first = readFirstSheet(path, limits);
+    if (!first.ok()) return {{}, {}, first.error};
+    return {{std::move(first.grid)}, {QString()}, {}};
+}
+
 ReadResult readFirstSheet(const QString& path, const ReadLimits& limits) {
     QFile file(path);
     const QFileInfo info(path);

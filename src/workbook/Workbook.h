@@ -51,6 +51,16 @@ struct ReadLimits {
 // the date text a spreadsheet shows. A cell whose value the file does not hold (a formula saved
 // without its result) fails the read with an error naming the file and the cell.
 ReadResult readFirstSheet(const QString& path, const ReadLimits& limits = {});
+// The worksheets of a workbook in tab order with their names, at most maxSheets of them (chart
+// sheets are skipped): for workbooks whose sheets are parts of one thing, the weeks of a
+// timetable. An .xls workbook gives its first sheet only, with an empty name.
+struct SheetsResult {
+    QList<Grid> sheets;
+    QStringList names;
+    QString error;  // as ReadResult's
+    bool ok() const { return error.isEmpty(); }
+};
+SheetsResult readSheets(const QString& path, const ReadLimits& limits = {}, int maxSheets = 16);
 // The same for .xlsx or .xls bytes already in memory; `displayName` names them in the error text.
 ReadResult readXlsxData(const QByteArray& bytes, const QString& displayName,
                         const ReadLimits& limits = {});
@@ -82,5 +92,11 @@ QByteArray embeddedBytes(Embedded which, QString* error = nullptr);
 // files left). True when the file exists afterwards; otherwise *error says why and names the file,
 // and nothing was made, folders included, when the template itself could not be made.
 bool writeEmbedded(Embedded which, const QString& xlsxPath, QString* error = nullptr);
+// A timetable of rotating weeks: sheets "第1周" to "第<weeks>周" laid out like the default
+// timetable, each holding the lessons, notes and after-school columns (B2 to K18) of `lessons`,
+// the first sheet of a timetable template. Never replaces a file: false, with *error naming the
+// file, when one is there or the workbook cannot be written (nothing is left behind then).
+bool writeTimetableWeeks(const QString& path, const Grid& lessons, int weeks,
+                         QString* error = nullptr);
 
 }  // namespace workbook

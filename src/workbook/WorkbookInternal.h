@@ -94,5 +94,6 @@ QString missingValue(const QString& cell);
 
 ReadResult readXls(const QString& path, const ReadLimits& limits);
 ReadResult readXlsxFile(const QString& path, const ReadLimits& limits);
+SheetsResult readXlsxSheets(const QString& path, const ReadLimits& limits, int maxSheets);
 
 }  // namespace workbook::detail

@@ -615,8 +615,10 @@ bool readSheet(const Package& pkg, const QString& part, const std::vector<QStrin
     return builder.build(grid, reason);
 }
 
-ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits& limits) {
-    ReadResult result;
+// The worksheets of a package in tab order, at most maxSheets of them (chart sheets skipped).
+SheetsResult readPackageSheets(QIODevice* device, const QString& name, const ReadLimits& limits,
+                               int maxSheets) {
+    SheetsResult result;
     QString reason;
     auto fail = [&](const QString& why) {
         result.error = detail::readFailure(name, why);
@@ -641,7 +643,7 @@ ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits&
         return fail(QStringLiteral("这不是 Excel 工作簿（缺少 workbook.xml）"));
 
     // Sheets in tab order; the first worksheet among them is the one a reader means by "sheet 1".
-    QStringList sheetIds;
+    QStringList sheetIds, sheetNames;
     Styles styles;
     ok = pkg.parse(
         workbookPart,
@@ -653,6 +655,8 @@ ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits&
                 for (const QXmlStreamAttribute& a : xml.attributes()) {
                     if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty()) {
                         sheetIds.append(a.value().toString());
+                        sheetNames.append(
+                            xml.attributes().value(QLatin1String("name")).toString().left(64));
                         break;
                     }
                 }
@@ -670,20 +674,24 @@ ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits&
 
     const auto rels = pkg.relationships(workbookPart, &reason, &ok);
     if (!ok) return fail(reason);
-    QString sheetPart;
-    for (const QString& id : sheetIds) {
-        const auto it = rels.constFind(id);
+    QStringList sheetParts, partNames;
+    for (int i = 0; i < sheetIds.size() && sheetParts.size() < maxSheets; ++i) {
+        const auto it = rels.constFind(sheetIds[i]);
         if (it != rels.constEnd() && endsWithType(it->type, QLatin1String("worksheet"))) {
-            sheetPart = it->target;
-            break;
+            sheetParts << it->target;
+            partNames << sheetNames[i];
         }
     }
-    if (sheetPart.isEmpty()) {
+    if (sheetParts.isEmpty()) {
         const QString fallback = folderOf(workbookPart) + QStringLiteral("worksheets/sheet1.xml");
-        if (sheetIds.isEmpty() && pkg.has(fallback)) sheetPart = fallback;
+        if (sheetIds.isEmpty() && pkg.has(fallback)) {
+            sheetParts << fallback;
+            partNames << QString();
+        }
     }
-    if (sheetPart.isEmpty()) return fail(QStringLiteral("工作簿中没有工作表"));
-    if (!pkg.has(sheetPart)) return fail(QStringLiteral("缺少工作表部件 %1").arg(sheetPart));
+    if (sheetParts.isEmpty()) return fail(QStringLiteral("工作簿中没有工作表"));
+    for (const QString& part : sheetParts)
+        if (!pkg.has(part)) return fail(QStringLiteral("缺少工作表部件 %1").arg(part));
 
     QString stringsPart;
     for (const Relationship& r : rels) {
@@ -708,9 +716,22 @@ ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits&
     if (stylesPart.isEmpty()) stylesPart = folderOf(workbookPart) + QStringLiteral("styles.xml");
     if (pkg.has(stylesPart) && !readStyles(pkg, stylesPart, &styles, &reason)) return fail(reason);
 
-    if (!readSheet(pkg, sheetPart, shared, styles, limits, &result.grid, &reason))
-        return fail(reason);
+    for (int i = 0; i < sheetParts.size(); ++i) {
+        Grid grid;
+        if (!readSheet(pkg, sheetParts[i], shared, styles, limits, &grid, &reason))
+            return fail(sheetParts.size() > 1
+                            ? QStringLiteral("工作表“%1”：%2").arg(partNames[i], reason)
+                            : reason);
+        result.sheets << std::move(grid);
+        result.names << partNames[i];
+    }
     return result;
+}
+
+ReadResult readPackage(QIODevice* device, const QString& name, const ReadLimits& limits) {
+    SheetsResult sheets = readPackageSheets(device, name, limits, 1);
+    if (!sheets.ok()) return {{}, sheets.error};
+    return {std::move(sheets.sheets.first()), {}};
 }
 
 }  // namespace
@@ -723,6 +744,15 @@ ReadResult readXlsxFile(const QString& path, const ReadLimits& limits) {
         return {{},
                 readFailure(path, QStringLiteral("文件无法打开（%1）").arg(file.errorString()))};
     return readPackage(&file, path, limits);
+}
+
+SheetsResult readXlsxSheets(const QString& path, const ReadLimits& limits, int maxSheets) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {{},
+                {},
+                readFailure(path, QStringLiteral("文件无法打开（%1）").arg(file.errorString()))};
+    return readPackageSheets(&file, path, limits, maxSheets);
 }
 
 }  // namespace detail

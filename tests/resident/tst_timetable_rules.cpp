@@ -5,6 +5,8 @@
 
 #include "TimetableFixtures.h"
 #include "calendar/Schedule.h"
+#include "calendar/SchoolCalendar.h"
+#include "calendar/WeekSheets.h"
 #include "workbook/FileLock.h"
 #include "workbook/UnlockWait.h"
 #include "workbook/Workbook.h"
@@ -282,6 +284,17 @@ void TimetableRulesTest::mergedLessonsFillEveryCellTheyCover() {
     QCOMPARE(lessons[2][0], QStringLiteral("数学"));
     QCOMPARE(lessons[1][1], QStringLiteral("语文"));
     QCOMPARE(lessons[3][0], QStringLiteral("一4"));
+
+    // Read the way the page reads a timetable now, every sheet and then the week sheets: a
+    // workbook of one sheet, whatever its name, is a one-week timetable as before.
+    const workbook::SheetsResult sheets = workbook::readSheets(
+        QStringLiteral(WORKBOOK_DATA_DIR "/") + file, timetableLimits(), calendar::kMaxWeeks + 1);
+    QVERIFY2(sheets.ok(), qPrintable(sheets.error));
+    QString problem;
+    const QList<LessonTexts> weeks = calendar::weekVariants(sheets, file, &problem);
+    QCOMPARE(problem, QString());
+    QCOMPARE(weeks.size(), 1);
+    QVERIFY(weeks[0] == lessons);
 }
 
 void TimetableRulesTest::cellStyles_data() {
