@@ -237,7 +237,7 @@ bool writeTimetableWeeks(const QString& path, const Grid& lessons, int weeks, QS
     }
     QTemporaryDir dir;
     lxw_workbook_options options{};
-    const QByteArray tmpdir = QFile::encodeName(dir.path());
+    const QByteArray tmpdir = detail::cLibraryPath(dir.path());
     options.tmpdir = dir.isValid() ? const_cast<char*>(tmpdir.constData()) : nullptr;
     const QByteArray native = temp.nativeName();
     lxw_workbook* wb = lxw.workbook_new_opt(native.constData(), &options);
