@@ -163,7 +163,7 @@ private slots:
                     {QString::fromLatin1(kChangeFlag), tw.programDir(), stopAfter});
         QVERIFY(child.waitForStarted());
         QVERIFY(child.waitForReadyRead(30000));
-        QCOMPARE(child.readAll(), QByteArray("stopped\n"));
+        QCOMPARE(child.readAll().trimmed(), QByteArray("stopped"));  // "\r\n" on Windows
         child.kill();  // SIGKILL: no clean-up of any kind
         QVERIFY(child.waitForFinished());
 
