@@ -36,9 +36,10 @@ Job::Kind kindOf(const QString& source) {
     return fi.isDir() && !isShortcutLink(fi) ? Job::Kind::Folder : Job::Kind::File;
 }
 
+// 否 is the default: Enter alone never writes over a file that is there.
 bool replaceAgreed(const QString& name, Prompter& prompter) {
-    return prompter.message(replaceQuestion(name), QStringLiteral("提示"), Prompter::Buttons::YesNo,
-                            Prompter::Icon::Question) == Prompter::Answer::Yes;
+    return prompter.ask(replaceQuestion(name), QStringLiteral("提示"), Prompter::Buttons::YesNo,
+                        Prompter::Answer::No) == Prompter::Answer::Yes;
 }
 
 Outcome run(const QList<Job>& jobs, const QString* area,

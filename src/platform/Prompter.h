@@ -18,6 +18,32 @@ public:
 
     virtual ~Prompter() = default;
 
+    // The answer a box gives to Enter, its default button: `safe` when the caller named one of
+    // its buttons; for a warning (it asks before something that cannot be undone) the answer
+    // that holds back; otherwise the first button. Every Prompter follows this one rule.
+    static Answer defaultAnswer(Buttons buttons, Icon icon,
+                                std::optional<Answer> safe = std::nullopt) {
+        const bool hasCancel = buttons != Buttons::Ok && buttons != Buttons::YesNo;
+        const bool hasYesNo = buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel;
+        if (safe) {
+            switch (*safe) {
+                case Answer::Ok:
+                    if (!hasYesNo) return Answer::Ok;
+                    break;
+                case Answer::Cancel:
+                    if (hasCancel) return Answer::Cancel;
+                    break;
+                case Answer::Yes:
+                case Answer::No:
+                    if (hasYesNo) return *safe;
+                    break;
+            }
+        }
+        if (buttons == Buttons::Ok) return Answer::Ok;
+        if (icon == Icon::Warning) return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+        return hasYesNo ? Answer::Yes : Answer::Ok;
+    }
+
     virtual Answer message(const QString& text, const QString& title = kDefaultTitle,
                            Buttons buttons = Buttons::Ok, Icon icon = Icon::Information) = 0;
 

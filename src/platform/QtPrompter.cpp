@@ -31,7 +31,7 @@ Prompter::Answer QtPrompter::ask(const QString& text, const QString& title, Butt
 }
 
 Prompter::Answer QtPrompter::show(const QString& text, const QString& title, Buttons buttons,
-                                  Icon icon, std::optional<Answer> defaultAnswer) {
+                                  Icon icon, std::optional<Answer> safe) {
     QMessageBox box(parent());
     box.setWindowTitle(title);
     box.setText(text);
@@ -75,17 +75,12 @@ Prompter::Answer QtPrompter::show(const QString& text, const QString& title, But
         {QMessageBox::No, QStringLiteral("否")}};
     for (const auto& [which, caption] : captions)
         if (QAbstractButton* button = box.button(which)) button->setText(caption);
-    // A warning asks before something that cannot be undone: Enter, pressed out of habit, must
-    // not be the answer that goes ahead.
-    if (icon == Icon::Warning && buttons != Buttons::Ok)
-        box.setDefaultButton(buttons == Buttons::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
+    // The one rule every Prompter follows: Enter, pressed out of habit, never goes ahead with
+    // what a warning or a caller's safe answer holds back.
+    static const QMessageBox::StandardButton byAnswer[] = {QMessageBox::Ok, QMessageBox::Cancel,
+                                                           QMessageBox::Yes, QMessageBox::No};
+    box.setDefaultButton(byAnswer[int(defaultAnswer(buttons, icon, safe))]);
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (defaultAnswer) {
-        static const QMessageBox::StandardButton byAnswer[] = {QMessageBox::Ok, QMessageBox::Cancel,
-                                                               QMessageBox::Yes, QMessageBox::No};
-        const QMessageBox::StandardButton b = byAnswer[int(*defaultAnswer)];
-        if (sb.testFlag(b)) box.setDefaultButton(b);
-    }
     switch (box.exec()) {
         case QMessageBox::Ok:
             return Answer::Ok;

@@ -22,5 +22,5 @@ public:
 private:
     QWidget* parent() const;
     Answer show(const QString& text, const QString& title, Buttons buttons, Icon icon,
-                std::optional<Answer> defaultAnswer);
+                std::optional<Answer> safe);
 };

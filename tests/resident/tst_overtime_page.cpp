@@ -270,7 +270,7 @@ void OvertimePageTest::questionsNameWhatIsLost() {
     if (leftAfterOk == 0) {
         env.menu(item);
         QCOMPARE(env.prompter.messages.size(), 1);
-        QCOMPARE(env.prompter.messages.last().defaultAnswer, std::nullopt);
+        QCOMPARE(env.prompter.messages.last().buttons, Prompter::Buttons::Ok);
     }
 }
 

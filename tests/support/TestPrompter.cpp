@@ -1,15 +1,21 @@
 #include "TestPrompter.h"
 
+Prompter::Answer TestPrompter::next(const Shown& shown) {
+    if (!answers.isEmpty()) return answers.dequeue();
+    return pressEnter && shown.defaultAnswer ? *shown.defaultAnswer : Answer::Ok;
+}
+
 Prompter::Answer TestPrompter::message(const QString& text, const QString& title, Buttons buttons,
-                                       Icon) {
-    messages.append({text, title, buttons, std::nullopt, {}, {}, over()});
-    return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+                                       Icon icon) {
+    messages.append({text, title, buttons, defaultAnswer(buttons, icon), {}, {}, over()});
+    return next(messages.last());
 }
 
 Prompter::Answer TestPrompter::ask(const QString& text, const QString& title, Buttons buttons,
                                    Answer safe) {
-    messages.append({text, title, buttons, safe, {}, {}, over()});
-    return answers.isEmpty() ? Answer::Ok : answers.dequeue();
+    messages.append(
+        {text, title, buttons, defaultAnswer(buttons, Icon::Question, safe), {}, {}, over()});
+    return next(messages.last());
 }
 
 bool TestPrompter::offer(const QString& text, const QString& title, const QString& action) {

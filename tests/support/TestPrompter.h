@@ -8,14 +8,16 @@
 #include "platform/Prompter.h"
 
 // Records every message and dialog and answers from queues. An empty queue answers Ok (for
-// messages), Cancel (for input boxes) and empty text (for file and folder dialogs).
+// messages, or the default answer with pressEnter), Cancel (for input boxes) and empty text (for file and folder dialogs).
 class TestPrompter final : public Prompter {
 public:
     struct Shown {
         QString text;
         QString title;
         Buttons buttons;
-        std::optional<Answer> defaultAnswer = std::nullopt;  // the default button, when one is set
+        // The answer Enter gives (Prompter::defaultAnswer, as the real boxes have it); none for
+        // showCopyable().
+        std::optional<Answer> defaultAnswer = std::nullopt;
         QString action;           // offer(): the caption of the action offered
         QString copyable;         // showCopyable(): the text offered for copying
         QObject* over = nullptr;  // the window it was shown over, when the caller named one
@@ -26,6 +28,9 @@ public:
     QStringList saveProposals;   // the folder or file each save dialog started with
 
     QQueue<Answer> answers;
+    // With no answer queued a message is answered Ok; with this set, as Enter would answer it
+    // (its default button).
+    bool pressEnter = false;
     QQueue<std::optional<QString>> inputs;
     QQueue<QString> openFiles, saveFiles, folders;
 
@@ -47,4 +52,7 @@ public:
         inputTitles.clear();
         inputsOver.clear();
     }
+
+private:
+    Answer next(const Shown& shown);
 };
