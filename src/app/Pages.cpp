@@ -65,6 +65,8 @@ MainPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* paren
         auto* page = new SettingsPage(context, state, frame);
         QGroupBox* group = page->passwordGroup();
         auto* panel = new AccessPasswordPanel(context, group);
+        QObject::connect(panel, &AccessPasswordPanel::passwordChanged, &state,
+                         &MainState::accessPasswordChanged);
         if (!group->layout()) new QVBoxLayout(group);
         group->layout()->addWidget(panel);
         // The backups below the look, in the left column.
@@ -106,7 +108,13 @@ ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state,
                 parent);
         case ResidentWindow::Vault:
             return new DeferredResidentPage(
-                [&context](QWidget* frame) { return new VaultPage(context, frame); }, {}, parent);
+                [&context, &state](QWidget* frame) {
+                    auto* page = new VaultPage(context, frame);
+                    QObject::connect(&state, &MainState::accessPasswordChanged, page,
+                                     &VaultPage::accessPasswordChanged);
+                    return page;
+                },
+                {}, parent);
     }
     return nullptr;
 }

@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "classes/RosterRules.h"
+#include "store/FieldFit.h"
 
 namespace roster {
 
@@ -18,15 +19,7 @@ namespace {
 // Tables made before 姓名, 父亲 and 母亲 held 20 bytes keep their 8 (the phone fields their 11)
 // until widened here; only the limits change, never a stored value.
 bool widenToSchema(Table& table) {
-    const Schema& wanted = schemas::roster();
-    const Schema have = table.schema();
-    for (int i = 0; i < wanted.size() && i < have.size(); ++i) {
-        if (have[i].type != FieldType::Text || have[i].name != wanted[i].name ||
-            have[i].maxLength >= wanted[i].maxLength)
-            continue;
-        if (!table.widenText(i, wanted[i].maxLength)) return false;
-    }
-    return true;
+    return fieldfit::widenTo(table, schemas::roster());
 }
 }  // namespace
 

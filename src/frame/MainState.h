@@ -40,4 +40,6 @@ signals:
     // Leave was written into the leave table of `rosterSemester`: the leave list is shown again
     // and the main window comes forward.
     void leaveEntered();
+    // The access password was changed on the settings page: an open vault locks at once.
+    void accessPasswordChanged();
 };

@@ -34,4 +34,15 @@ int firstOverLimit(const Schema& schema, const Record& values, QString* msg) {
     return -1;
 }
 
+bool widenTo(Table& table, const Schema& wanted) {
+    const Schema have = table.schema();
+    for (int i = 0; i < int(wanted.size()) && i < int(have.size()); ++i) {
+        if (have[i].type != FieldType::Text || wanted[i].type != FieldType::Text ||
+            have[i].name != wanted[i].name || have[i].maxLength >= wanted[i].maxLength)
+            continue;
+        if (!table.widenText(i, wanted[i].maxLength)) return false;
+    }
+    return true;
+}
+
 }  // namespace fieldfit

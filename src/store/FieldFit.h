@@ -20,4 +20,9 @@ QString message(const Field& field, const QString& text);
 // when every value fits. `message` gets the text to show.
 int firstOverLimit(const Schema& schema, const Record& values, QString* message = nullptr);
 
+// Widens every text field of `table` that `wanted` (its schema today) holds wider under the same
+// name and position: a table made before its schema widened a field catches up before typed text
+// of the new width is written, values untouched. False when the table cannot be written.
+bool widenTo(Table& table, const Schema& wanted);
+
 }  // namespace fieldfit

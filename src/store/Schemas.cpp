@@ -87,8 +87,10 @@ const Schema& swap() {
 }
 
 const Schema& vault() {
+    // 绑定手机号 holds a landline with its area code and extension (20 bytes), as the roster's phone
+    // fields do; vaults made with the earlier 11 bytes are widened at their next write.
     static const Schema s{text("网站应用", 255), text("帐号", 24),       text("登陆密码", 50),
-                          text("支付密码", 50),  text("绑定手机号", 11), text("备注", 255)};
+                          text("支付密码", 50),  text("绑定手机号", 20), text("备注", 255)};
     return s;
 }
 

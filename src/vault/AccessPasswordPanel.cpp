@@ -122,4 +122,5 @@ void AccessPasswordPanel::changePassword() {
     }
     setChangeEnabled(false);
     m_new->setEchoMode(QLineEdit::Password);
+    emit passwordChanged();
 }

@@ -24,6 +24,10 @@ public:
     void checkPassword();   // "核对密码"
     void changePassword();  // "立即生效"
 
+signals:
+    // The access password (and the vault's) is a new one now.
+    void passwordChanged();
+
 protected:
     void showEvent(QShowEvent* event) override;
 

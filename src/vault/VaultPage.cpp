@@ -233,6 +233,12 @@ void VaultPage::pageLeft() {
     lock();
 }
 
+void VaultPage::accessPasswordChanged() {
+    if (!isUnlocked()) return;
+    lock();
+    emit selectPageRequested(0);
+}
+
 void VaultPage::leaveWithMessage(const QString& text) {
     lock();
     Prompter::Over over(m_context.prompter, this);
@@ -417,6 +423,16 @@ std::unique_ptr<Table> VaultPage::openVault() {
     return table;
 }
 
+std::unique_ptr<Table> VaultPage::openVaultForWriting() {
+    auto table = openVault();
+    if (table && !fieldfit::widenTo(*table, schemas::vault())) {
+        Prompter::Over over(m_context.prompter, this);
+        m_context.prompter.message(QStringLiteral("无法写入密码箱数据库，帐号密码没有保存。"));
+        return nullptr;
+    }
+    return table;
+}
+
 std::optional<QList<Record>> VaultPage::readEntries() {
     auto table = openVault();
     if (!table) return std::nullopt;
@@ -506,7 +522,7 @@ void VaultPage::addEntry() {
     if (refuseWhenReadOnly()) return;
     const std::optional<Record> values = fittingInputValues();
     if (!values) return;
-    auto table = openVault();
+    auto table = openVaultForWriting();
     if (!table) return;
     if (!table->append(*values)) {
         Prompter::Over over(m_context.prompter, this);
@@ -529,7 +545,7 @@ void VaultPage::modifyEntry() {
     }
     const std::optional<Record> values = fittingInputValues();
     if (!values) return;
-    auto table = openVault();
+    auto table = openVaultForWriting();
     if (!table) return;
     if (!table->writeRecord(row + 1, *values)) {
         m_context.prompter.message(QStringLiteral("无法写入密码箱数据库，帐号密码没有修改。"));

@@ -34,6 +34,10 @@ public:
 
     void pageShown() override;  // Enter page: asks for the access password
     void pageLeft() override;   // locks
+    // The access password was changed (on the settings page): an open vault locks at once, wipes
+    // what it showed and the typed values, and goes back to "课表"; entering it again asks for the
+    // new password.
+    void accessPasswordChanged();
 
     void setClipboard(ClipboardText& clipboard);
     ClipboardKeeper& clipboardKeeper() const { return *m_keeper; }
@@ -80,6 +84,8 @@ private:
     void wipeList();
     bool fillList();
     std::unique_ptr<Table> openVault();
+    // For a write: fields the vault's schema widened since the file was made are widened first.
+    std::unique_ptr<Table> openVaultForWriting();
     std::optional<QList<Record>> readEntries();
     Record inputValues() const;
     // The boxes' values, or nothing once the user was told which one does not fit its field.

@@ -33,6 +33,7 @@
 #include "platform/HotKey.h"
 #include "platform/WindowLayer.h"
 #include "resident/ResidentWindow.h"
+#include "vault/VaultPage.h"
 #include "store/Store.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
@@ -110,6 +111,7 @@ private slots:
     void exitWritesQueuedExportsOrNamesThem();
     void startUpSemesterFollowsTheClock_data();
     void startUpSemesterFollowsTheClock();
+    void changingTheAccessPasswordLocksTheOpenVault();
 };
 
 void MainWindowTest::firstRunEndsInTheTrayUnlessThereIsNone_data() {
@@ -891,6 +893,33 @@ void MainWindowTest::startUpSemesterFollowsTheClock() {
     for (int i = 0; i < leaveBox->count(); ++i) offered << leaveBox->itemText(i);
     QCOMPARE(offered, leaveSemesters);
     QCOMPARE(leaveBox->currentText(), semester);
+}
+
+// The settings page's new access password reaches a vault open in the resident window at once:
+// locked, back on "课表".
+void MainWindowTest::changingTheAccessPasswordLocksTheOpenVault() {
+    Env env;
+    env.setUpWorkspace();
+    MainWindow window(env.context, env.options());
+    QVERIFY(window.startUp());
+    ResidentWindow& resident = *window.residentWindow();
+    QVERIFY(resident.page(ResidentWindow::Vault));
+    env.prompter.inputs.enqueue(QStringLiteral("246813"));
+    resident.selectPage(ResidentWindow::Vault);
+    auto* vault = resident.findChild<VaultPage*>();
+    QVERIFY(vault && vault->isUnlocked());
+
+    window.navigation()->setCurrentIndex(MainWindow::PageSettings);
+    QWidget* settings = window.page(MainWindow::PageSettings);
+    settings->findChild<QLineEdit*>(QStringLiteral("系统设置_编辑框_原密码"))
+        ->setText(QStringLiteral("246813"));
+    settings->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_原密码"))->click();
+    settings->findChild<QLineEdit*>(QStringLiteral("系统设置_编辑框_设置新密码"))
+        ->setText(QStringLiteral("新的密码"));
+    settings->findChild<QPushButton*>(QStringLiteral("系统设置_超级按钮_密码生效"))->click();
+    QVERIFY(!vault->isUnlocked());
+    QCOMPARE(resident.tabs()->currentIndex(), int(ResidentWindow::Timetable));
+    window.exitProgram();
 }
 
 QTEST_MAIN(MainWindowTest)

@@ -257,6 +257,35 @@ private slots:
         QCOMPARE(v.edit("常驻窗口_密码箱_编辑框_账号")->text(), u("一个二十五字节的帐号名称abc"));
     }
 
+    // 绑定手机号 takes a landline with its area code and extension (20 bytes), also in a vault made
+    // when it held 11: widened at the first write, the earlier entries read as before.
+    void phoneNumberTakesTwentyBytes() {
+        Env env;
+        const QString path = env.workspace.vaultTable();
+        Schema earlier = schemas::vault();
+        earlier[4].maxLength = 11;
+        QVERIFY(QFile::remove(path));
+        QVERIFY(Table::createProtected(path, earlier, u("246813")));
+        QVERIFY(Table::open(path, u("246813"))
+                    ->append({u("旧站"), u("old"), u("p"), u("q"), u("13812345678"), u("备注")}));
+        Vault v(env);
+        QVERIFY(v.unlock());
+        QCOMPARE(v.row(0).at(5), u("13812345678"));
+        v.add(u("新站"), u("new"), u("p2"), u("q2"), u("028-12345678-1234"));
+        QVERIFY2(env.prompter.messages.isEmpty(), qPrintable(env.prompter.lastText()));
+        QCOMPARE(v.list()->topLevelItemCount(), 2);
+        const auto records = Table::open(path, u("246813"))->readAll();
+        QVERIFY(records);
+        QCOMPARE(records->at(0).at(4).toString(), u("13812345678"));
+        QCOMPARE(records->at(0).at(5).toString(), u("备注"));
+        QCOMPARE(records->at(1).at(4).toString(), u("028-12345678-1234"));
+        QCOMPARE(Table::open(path, u("246813"))->schema().at(4).maxLength, 20);
+        // 21 bytes are refused with the field named, nothing cut.
+        v.add(u("站3"), u("x"), u("p"), u("q"), u("028-12345678-1234567"));
+        QVERIFY(env.prompter.lastText().contains(u("绑定手机号")));
+        QCOMPARE(v.list()->topLevelItemCount(), 2);
+    }
+
     // Nothing typed into the vault reaches its file in a readable form.
     void vaultFileHoldsNoPlainValue() {
         Env env;
@@ -590,13 +619,16 @@ private slots:
     }
 
     // A change from the settings page: the vault then opens with the new password only. An open
-    // vault page notices at its next operation and asks again.
+    // vault page locks at once, wiping what it showed and what was typed into it.
     void changeFromTheSettingsPage() {
         Env env;
         Vault v(env);
         QVERIFY(v.unlock());
         v.add(u("站"), u("acc"), u("pw"), u("pay"));
         AccessPasswordPanel panel(env.context);
+        // As the program wires them.
+        connect(&panel, &AccessPasswordPanel::passwordChanged, &v.page,
+                &VaultPage::accessPasswordChanged);
         auto* oldBox = child<QLineEdit>(panel, "系统设置_编辑框_原密码");
         auto* newBox = child<QLineEdit>(panel, "系统设置_编辑框_设置新密码");
         oldBox->setText(u("246813"));
@@ -604,6 +636,10 @@ private slots:
         child<QPushButton>(panel, "系统设置_超级按钮_显示新密码")->click();
         QCOMPARE(newBox->echoMode(), QLineEdit::Normal);
         newBox->setText(u("新的密码"));
+        v.type(u("站2"), u("acc2"), u("pw2"), u("pay2"), u("13800000000"));
+        const QString typedLogin = v.edit("常驻窗口_密码箱_编辑框_登陆密码")->text();
+        const QString shownAccount = v.list()->topLevelItem(0)->text(2);
+        QSignalSpy back(&v.page, &ResidentPage::selectPageRequested);
         child<QPushButton>(panel, "系统设置_超级按钮_密码生效")->click();
         QVERIFY(env.prompter.messages.isEmpty());
         QVERIFY(!newBox->isEnabled());
@@ -611,12 +647,30 @@ private slots:
         QCOMPARE(vault::readAccessPassword(env.workspace.configFile()),
                  std::optional<QString>(u("新的密码")));
 
-        // The open page locks and asks for the new password (no talk of damage); once it is
-        // given, what was typed into the boxes is still there.
-        QSignalSpy back(&v.page, &ResidentPage::selectPageRequested);
-        env.prompter.inputs.enqueue(u("新的密码"));
+        // Locked at once, before any further operation: nothing shown, nothing typed kept.
+        QVERIFY(!v.page.isUnlocked());
+        QCOMPARE(back.size(), 1);
+        QCOMPARE(back.at(0).at(0).toInt(), 0);
+        QCOMPARE(v.list()->topLevelItemCount(), 0);
+        QVERIFY(allZero(typedLogin));
+        QVERIFY(allZero(shownAccount));
+        QVERIFY(v.edit("常驻窗口_密码箱_编辑框_网站应用")->text().isEmpty());
+        QVERIFY(env.prompter.inputTitles.size() == 1);  // nothing asked until it is entered
+        // The old password no longer opens it, the new one does.
+        QVERIFY(!v.unlock(u("246813")));
+        QVERIFY(v.unlock(u("新的密码")));
+        QCOMPARE(v.list()->topLevelItemCount(), 1);
+
+        // A change the page was not told of: it locks at its next operation and asks for the new
+        // password (no talk of damage); once given, what was typed is still there.
+        disconnect(&panel, nullptr, &v.page, nullptr);
+        oldBox->setText(u("新的密码"));
+        panel.checkPassword();
+        newBox->setText(u("又一个"));
+        panel.changePassword();
+        env.prompter.reset();
+        env.prompter.inputs.enqueue(u("又一个"));
         v.add(u("站2"), u("acc2"), u("pw2"), u("pay2"));
-        QCOMPARE(back.size(), 0);
         QVERIFY(v.page.isUnlocked());
         QCOMPARE(env.prompter.messages.size(), 1);
         QCOMPARE(env.prompter.lastText(), u("访问密码已经修改，请输入新的访问密码。"));
@@ -624,21 +678,17 @@ private slots:
         QCOMPARE(v.edit("常驻窗口_密码箱_编辑框_网站应用")->text(), u("站2"));
         v.page.addEntry();
         QCOMPARE(v.list()->topLevelItemCount(), 2);
-        // The old password no longer opens it.
-        QVERIFY(!v.unlock(u("246813")));
-        QVERIFY(v.unlock(u("新的密码")));
-        QCOMPARE(v.list()->topLevelItemCount(), 2);
 
         // A vault that does not open with the current password is not re-keyed: told, unchanged.
-        QVERIFY(Table::open(env.workspace.vaultTable(), u("新的密码"))->setPassword(u("别的")));
-        oldBox->setText(u("新的密码"));
+        QVERIFY(Table::open(env.workspace.vaultTable(), u("又一个"))->setPassword(u("别的")));
+        oldBox->setText(u("又一个"));
         panel.checkPassword();
         newBox->setText(u("第三个"));
         env.prompter.reset();
         panel.changePassword();
         QCOMPARE(env.prompter.messages.size(), 1);
         QCOMPARE(vault::readAccessPassword(env.workspace.configFile()),
-                 std::optional<QString>(u("新的密码")));
+                 std::optional<QString>(u("又一个")));
         QVERIFY(Table::open(env.workspace.vaultTable(), u("别的")));
     }
 };
