@@ -11,6 +11,7 @@ PACKAGES=(
   libbenchmark-dev
   qt6-translations-l10n
   fonts-noto-cjk adwaita-icon-theme xvfb xauth
+  dbus-daemon
   poppler-utils
 )
 if [ $# -gt 0 ]; then PACKAGES=("$@"); fi

@@ -217,7 +217,8 @@ bool MainWindow::startUp() {
         hide();
         // Once, so that a new teacher finds the window that went into the tray.
         QString hint = QStringLiteral("主窗口在托盘中，双击图标打开");
-        if (hotKeyRegistered())
+        // A key the desktop binds may be another than the one asked for.
+        if (hotKeyRegistered() && !m_hotKey->throughDesktop())
             hint = QStringLiteral("主窗口在托盘中，双击图标或按 %1 打开")
                        .arg(hotkeysetting::text(m_hotKey->key()));
         m_tray->showMessage(QStringLiteral("Zevrin2.1"), hint, QSystemTrayIcon::Information, 15000);
@@ -238,7 +239,8 @@ bool MainWindow::startUp() {
 void MainWindow::startHotKey() {
     m_hotKeyWanted = hotkeysetting::read(m_context.workspace);
     if (m_options.useHotKey) {
-        m_hotKey = new HotKey(m_hotKeyLabel);
+        m_hotKey = m_options.hotKeyBackend ? new HotKey(m_options.hotKeyBackend, m_hotKeyLabel)
+                                           : new HotKey(m_hotKeyLabel);
         connect(m_hotKey, &HotKey::activated, this, [this] { toggleMainWindow(true); });
         if (m_hotKeyWanted) m_hotKeyResult = int(m_hotKey->registerKey(*m_hotKeyWanted));
     }
@@ -252,6 +254,9 @@ QString MainWindow::hotKeyStateText() const {
     const QString key = hotkeysetting::text(*m_hotKeyWanted);
     switch (HotKey::Result(m_hotKeyResult.value_or(int(HotKey::Result::Unavailable)))) {
         case HotKey::Result::Registered:
+            // The desktop binds it: it may ask first, and its own settings can change the key.
+            if (m_hotKey->throughDesktop())
+                return QStringLiteral("由桌面绑定（首选 %1，可在桌面的快捷键设置中更改）").arg(key);
             return QStringLiteral("正在使用 %1").arg(key);
         case HotKey::Result::Taken:
             return QStringLiteral("%1 已被其他程序占用，没有生效").arg(key);
@@ -264,6 +269,10 @@ QString MainWindow::hotKeyStateText() const {
 }
 
 QString MainWindow::hotKeyHelpLine() const {
+    if (hotKeyRegistered() && m_hotKey->throughDesktop())
+        return QStringLiteral("· 全局热键由桌面绑定（首选 %1）：按桌面为本程序设置的键可随时显示或隐藏"
+                              "主窗口。")
+            .arg(hotkeysetting::text(m_hotKey->key()));
     if (hotKeyRegistered())
         return QStringLiteral("· 按 %1 可随时显示或隐藏主窗口（全局热键）。")
             .arg(hotkeysetting::text(m_hotKey->key()));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "frame/MainState.h"
+#include "platform/HotKey.h"
 
 class HotKey;
 class MainPage;
@@ -32,6 +33,8 @@ struct MainWindowOptions {
     // only (status-notifier trays); by default asked of the tray icon once it is shown.
     std::optional<bool> trayReportsDoubleClicks;
     bool useHotKey = true;
+    // The hot key's backend; by default the one of the window system the program runs on.
+    HotKey::BackendFactory hotKeyBackend;
     // How long the end of the program waits for exports still running or queued.
     int exitWaitMs = 60000;
 };

@@ -6,31 +6,45 @@ namespace {
 std::unique_ptr<HotKey::Backend> makeBackend(std::function<void()> fire) {
 #if defined(Q_OS_WIN)
     return makeWindowsHotKeyBackend(std::move(fire));
-#elif defined(ZEVRIN_HAVE_X11)
-    // The same binary runs on X11, on Wayland and without any display (offscreen).
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return makeX11HotKeyBackend(std::move(fire));
-    return makeNullHotKeyBackend();
 #else
+    // The same binary runs on X11, on Wayland and without any display (offscreen).
+    [[maybe_unused]] const QString platform = QGuiApplication::platformName();
+#if defined(ZEVRIN_HAVE_X11)
+    if (platform == QLatin1String("xcb")) return makeX11HotKeyBackend(std::move(fire));
+#endif
+#if defined(ZEVRIN_HAVE_DBUS)
+    // Under Wayland the desktop binds keys for programs, where its portal offers that.
+    if (platform.startsWith(QLatin1String("wayland"))) {
+        auto portal = makePortalHotKeyBackend(std::move(fire));
+        if (portal->available()) return portal;
+    }
+#endif
     Q_UNUSED(fire);
     return makeNullHotKeyBackend();
 #endif
 }
 }  // namespace
 
-HotKey::HotKey(QObject* parent) : QObject(parent) {}
+HotKey::HotKey(QObject* parent) : HotKey(makeBackend, parent) {}
+
+HotKey::HotKey(BackendFactory makeBackend, QObject* parent)
+    : QObject(parent), m_makeBackend(std::move(makeBackend)) {}
 
 HotKey::~HotKey() {
     unregister();
 }
 
 HotKey::Backend& HotKey::backend() {
-    if (!m_backend) m_backend = makeBackend([this] { emit activated(); });
+    if (!m_backend) m_backend = m_makeBackend([this] { emit activated(); });
     return *m_backend;
 }
 
 bool HotKey::isAvailable() {
     return backend().available();
+}
+
+bool HotKey::throughDesktop() {
+    return backend().throughDesktop();
 }
 
 HotKey::Result HotKey::registerKey(QKeyCombination key) {

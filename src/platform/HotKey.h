@@ -7,8 +7,10 @@
 
 // The global hot key: pressed anywhere on the desktop, it reaches the program even while its
 // windows are hidden. Windows: RegisterHotKey (Ctrl+Q). X11: a grab on the root window, of any key
-// with Ctrl, Alt or the Windows key (or a function key alone). Wayland and a desktop without a
-// display server offer no global key; another program may hold the key asked for.
+// with Ctrl, Alt or the Windows key (or a function key alone). Wayland: the desktop binds the key
+// through its global-shortcuts portal where it offers one (the key asked for is only its first
+// choice); without that portal, and without a display server, there is no global key. Another
+// program may hold the key asked for.
 class HotKey : public QObject {
     Q_OBJECT
 public:
@@ -19,7 +21,14 @@ public:
         Unsupported,  // a key this desktop cannot take (no modifier, a key it does not know)
     };
 
+    class Backend;
+    // Makes the backend; `fire` is to be called when the key is pressed.
+    using BackendFactory = std::function<std::unique_ptr<Backend>(std::function<void()> fire)>;
+
+    // The backend of the window system the program runs on.
     explicit HotKey(QObject* parent = nullptr);
+    // A backend of the caller's choice (tests).
+    explicit HotKey(BackendFactory makeBackend, QObject* parent = nullptr);
     ~HotKey() override;
 
     // Takes `key` in place of the key held so far. On failure the key held so far is kept.
@@ -32,6 +41,9 @@ public:
     QKeyCombination key() const { return m_key; }
     // Whether this desktop can have a global key at all (false on Wayland, offscreen).
     bool isAvailable();
+    // Whether the desktop binds the key (the portal): it may ask the user first and let the user
+    // choose another key in its own settings.
+    bool throughDesktop();
 
     // The platform layer behind the key: one per window system.
     class Backend {
@@ -40,6 +52,7 @@ public:
         virtual bool available() const = 0;
         virtual Result grab(QKeyCombination key) = 0;
         virtual void release() = 0;
+        virtual bool throughDesktop() const { return false; }
     };
 
 signals:
@@ -48,6 +61,7 @@ signals:
 private:
     Backend& backend();
 
+    BackendFactory m_makeBackend;
     std::unique_ptr<Backend> m_backend;
     bool m_registered = false;
     QKeyCombination m_key;
@@ -57,3 +71,5 @@ private:
 std::unique_ptr<HotKey::Backend> makeX11HotKeyBackend(std::function<void()> fire);
 std::unique_ptr<HotKey::Backend> makeWindowsHotKeyBackend(std::function<void()> fire);
 std::unique_ptr<HotKey::Backend> makeNullHotKeyBackend();
+// Linux with Qt D-Bus: org.freedesktop.portal.GlobalShortcuts on the session bus.
+std::unique_ptr<HotKey::Backend> makePortalHotKeyBackend(std::function<void()> fire);
