@@ -121,9 +121,9 @@ public:
         if (m_session.isEmpty()) return;
         m_bus.disconnect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
                          SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
-        m_bus.call(QDBusMessage::createMethodCall(kService, m_session, kSession,
-                                                  QStringLiteral("Close")),
-                   QDBus::NoBlock);
+        m_bus.call(
+            QDBusMessage::createMethodCall(kService, m_session, kSession, QStringLiteral("Close")),
+            QDBus::NoBlock);
         m_session.clear();
     }
 
@@ -200,15 +200,13 @@ private:
     }
 
     void bind() {
-        const QList<PortalShortcut> shortcuts{
-            {kShortcutId,
-             {{QStringLiteral("description"), m_description},
-              {QStringLiteral("preferred_trigger"), m_trigger}}}};
+        const QList<PortalShortcut> shortcuts{{kShortcutId,
+                                               {{QStringLiteral("description"), m_description},
+                                                {QStringLiteral("preferred_trigger"), m_trigger}}}};
         QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kInterface,
                                                            QStringLiteral("BindShortcuts"));
-        call << QVariant::fromValue(QDBusObjectPath(m_session))
-             << QVariant::fromValue(shortcuts) << QString()
-             << QVariantMap{{QStringLiteral("handle_token"), nextToken()}};
+        call << QVariant::fromValue(QDBusObjectPath(m_session)) << QVariant::fromValue(shortcuts)
+             << QString() << QVariantMap{{QStringLiteral("handle_token"), nextToken()}};
         // The desktop may ask the user which key to use: nothing waits for that.
         m_bus.asyncCall(call);
     }

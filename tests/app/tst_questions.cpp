@@ -48,8 +48,8 @@
 #include "support/TestContext.h"
 #include "support/TestFiles.h"
 #include "vault/VaultPage.h"
-#include "workspace/VaultKeeping.h"
 #include "workspace/StartupRepair.h"
+#include "workspace/VaultKeeping.h"
 #include "workspace/WorkspaceSetup.h"
 
 namespace {
@@ -235,19 +235,19 @@ void QuestionsTest::enterKeepsEverything_data() {
 
     // 我的工具
     QTest::newRow("删除选项卡")
-        << Scenario{[](Program& p) {
-                        tooltabs::ensureStorage(p.workspace);
-                        tooltabs::addTab(p.workspace, QStringLiteral("报表"));
-                    },
-                    [](Program& p) {
-                        auto* page = p.mainPage<ToolsPage>(MainWindow::PageTools);
-                        p.find<QTabBar>(page, QStringLiteral("我的工具_选择夹"))
-                            ->setCurrentIndex(1);
-                        p.menu(page, QStringLiteral("我的工具_选择夹"), QStringLiteral("删除"));
-                    },
-                    [](Program& p) {
-                        return QFileInfo(p.workspace.toolsArea() + QStringLiteral("/报表")).isDir();
-                    }}
+        << Scenario{
+               [](Program& p) {
+                   tooltabs::ensureStorage(p.workspace);
+                   tooltabs::addTab(p.workspace, QStringLiteral("报表"));
+               },
+               [](Program& p) {
+                   auto* page = p.mainPage<ToolsPage>(MainWindow::PageTools);
+                   p.find<QTabBar>(page, QStringLiteral("我的工具_选择夹"))->setCurrentIndex(1);
+                   p.menu(page, QStringLiteral("我的工具_选择夹"), QStringLiteral("删除"));
+               },
+               [](Program& p) {
+                   return QFileInfo(p.workspace.toolsArea() + QStringLiteral("/报表")).isDir();
+               }}
         << QStringLiteral("您确认要删除：《报表》选项卡？这样会把此卡下的所有文件都删除！")
         << QStringLiteral("提示！") << B::OkCancel << A::Cancel;
     QTest::newRow("删除工具，没有回收站")
@@ -272,28 +272,28 @@ void QuestionsTest::enterKeepsEverything_data() {
                     [](Program& p) {
                         auto* page = p.mainPage<ClassPage>(MainWindow::PageClass);
                         p.selectRow(page, QStringLiteral("班级管理_花名册_超级列表框"), 1);
-                        p.menu(page, QStringLiteral("班级管理_花名册"),
-                               QStringLiteral("删除学生"));
+                        p.menu(page, QStringLiteral("班级管理_花名册"), QStringLiteral("删除学生"));
                     },
                     [](Program& p) { return rosterSize(p) == 2; }}
-        << QStringLiteral("是否删除第2行的学生“李四”？") << QStringLiteral("删除学生")
-        << B::YesNo << A::No;
+        << QStringLiteral("是否删除第2行的学生“李四”？") << QStringLiteral("删除学生") << B::YesNo
+        << A::No;
     QTest::newRow("导入花名册")
-        << Scenario{[](Program& p) {
-                        seedRoster(p);
-                        QVERIFY(sheets::write(p.shell.desktop + QStringLiteral("/三人.xlsx"),
-                                              sheets::roster(3, 101)));
-                    },
-                    [](Program& p) {
-                        auto* page = p.mainPage<ClassPage>(MainWindow::PageClass);
-                        p.prompter.openFiles.enqueue(p.shell.desktop +
-                                                     QStringLiteral("/三人.xlsx"));
-                        p.click(page, QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
-                        p.settle();
-                    },
-                    [](Program& p) { return rosterSize(p) == 2; }}
-        << QStringLiteral("将用 3 名学生替换2024上期的 2 名学生。\n原有名单将被导入的名单取代，"
-                          "是否导入？")
+        << Scenario{
+               [](Program& p) {
+                   seedRoster(p);
+                   QVERIFY(sheets::write(p.shell.desktop + QStringLiteral("/三人.xlsx"),
+                                         sheets::roster(3, 101)));
+               },
+               [](Program& p) {
+                   auto* page = p.mainPage<ClassPage>(MainWindow::PageClass);
+                   p.prompter.openFiles.enqueue(p.shell.desktop + QStringLiteral("/三人.xlsx"));
+                   p.click(page, QStringLiteral("班级管理_花名册_超级按钮_导入花名册"));
+                   p.settle();
+               },
+               [](Program& p) { return rosterSize(p) == 2; }}
+        << QStringLiteral(
+               "将用 3 名学生替换2024上期的 2 名学生。\n原有名单将被导入的名单取代，"
+               "是否导入？")
         << QStringLiteral("导入花名册") << B::YesNo << A::No;
     QTest::newRow("删除请假记录")
         << Scenario{seedRoster,
@@ -311,8 +311,9 @@ void QuestionsTest::enterKeepsEverything_data() {
                         p.menu(page, QStringLiteral("班级管理_请假管理"), QStringLiteral("删除"));
                     },
                     [](Program& p) { return count(p.workspace.leaveTable(kSemester)) == 1; }}
-        << QStringLiteral("确定要删除李四的请假记录（3月15日9时5分至3月15日10时5分，请假中...）"
-                          "吗？删除后无法恢复！")
+        << QStringLiteral(
+               "确定要删除李四的请假记录（3月15日9时5分至3月15日10时5分，请假中...）"
+               "吗？删除后无法恢复！")
         << QStringLiteral("提示") << B::OkCancel << A::Cancel;
 
     // 备课管理
@@ -321,18 +322,19 @@ void QuestionsTest::enterKeepsEverything_data() {
             p.menu(lessonsPage(p), QString::fromUtf8(menu), QString::fromUtf8(item));
         };
     };
-    QTest::newRow("删除书本")
-        << Scenario{seedLessons, lessonMenu("备课管理_书名", "删除"), lessonKept}
-        << QStringLiteral("确定要删除《语文》此书！删除后不可恢复！") << QStringLiteral("信息：")
-        << B::YesNoCancel << A::No;
-    QTest::newRow("删除章")
-        << Scenario{seedLessons, lessonMenu("备课管理_章名", "删除"), lessonKept}
-        << QStringLiteral("确定要删除《语文\\第一章》此章！删除后不可恢复！")
-        << QStringLiteral("信息：") << B::YesNoCancel << A::No;
-    QTest::newRow("删除节")
-        << Scenario{seedLessons, lessonMenu("备课管理_节名", "删除"), lessonKept}
-        << QStringLiteral("确定要删除《语文\\第一章\\第一节》此节内容！删除后不可恢复！")
-        << QStringLiteral("信息：") << B::YesNoCancel << A::No;
+    QTest::newRow("删除书本") << Scenario{seedLessons, lessonMenu("备课管理_书名", "删除"),
+                                          lessonKept}
+                              << QStringLiteral("确定要删除《语文》此书！删除后不可恢复！")
+                              << QStringLiteral("信息：") << B::YesNoCancel << A::No;
+    QTest::newRow("删除章") << Scenario{seedLessons, lessonMenu("备课管理_章名", "删除"),
+                                        lessonKept}
+                            << QStringLiteral("确定要删除《语文\\第一章》此章！删除后不可恢复！")
+                            << QStringLiteral("信息：") << B::YesNoCancel << A::No;
+    QTest::newRow("删除节") << Scenario{seedLessons, lessonMenu("备课管理_节名", "删除"),
+                                        lessonKept}
+                            << QStringLiteral(
+                                   "确定要删除《语文\\第一章\\第一节》此节内容！删除后不可恢复！")
+                            << QStringLiteral("信息：") << B::YesNoCancel << A::No;
     QTest::newRow("删除课件，没有回收站")
         << Scenario{seedLessons,
                     [](Program& p) {
@@ -400,8 +402,9 @@ void QuestionsTest::enterKeepsEverything_data() {
     const auto overtimeKept = [](Program& p) { return count(p.workspace.overtimeTable()) == 1; };
     QTest::newRow("删除加班记录")
         << Scenario{nothing, overtime("删除"), overtimeKept}
-        << QStringLiteral("确定要删除2024年3月11日（星期一，课后服务，2节）的加班记录吗？"
-                          "删除后无法恢复！")
+        << QStringLiteral(
+               "确定要删除2024年3月11日（星期一，课后服务，2节）的加班记录吗？"
+               "删除后无法恢复！")
         << QStringLiteral("信息：") << B::OkCancel << A::Cancel;
     QTest::newRow("清空加班")
         << Scenario{nothing, overtime("清空加班"), overtimeKept}
@@ -424,7 +427,8 @@ void QuestionsTest::enterKeepsEverything_data() {
                     [](Program& p) {
                         return count(p.workspace.vaultTable(), QStringLiteral("246813")) == 1;
                     }}
-        << QStringLiteral("确定要删除第 1 条帐号密码（网站应用“站”，账号“acc”）吗？\n删除后无法恢复。")
+        << QStringLiteral(
+               "确定要删除第 1 条帐号密码（网站应用“站”，账号“acc”）吗？\n删除后无法恢复。")
         << QStringLiteral("删除帐号密码") << B::YesNo << A::No;
     QTest::newRow("密码箱打不开，另存并新建")
         << Scenario{[](Program& p) {
@@ -443,33 +447,34 @@ void QuestionsTest::enterKeepsEverything_data() {
                         return vaultsSetAside(p).isEmpty() &&
                                count(p.workspace.vaultTable(), QStringLiteral("我的密码")) == 1;
                     }}
-        << QStringLiteral("配置文件中保存的访问密码已损坏，输入的密码也打不开密码箱。如果记得原来的"
-                          "访问密码，请选“否”，再次进入密码箱时输入它。\n\n"
-                          "是否把它另存为备份，并建立一个新的空密码箱？")
+        << QStringLiteral(
+               "配置文件中保存的访问密码已损坏，输入的密码也打不开密码箱。如果记得原来的"
+               "访问密码，请选“否”，再次进入密码箱时输入它。\n\n"
+               "是否把它另存为备份，并建立一个新的空密码箱？")
         << QStringLiteral("密码箱") << B::YesNo << A::No;
     QTest::newRow("密码箱损坏，转存到新的密码箱")
-        << Scenario{[](Program& p) {
-                        const QString path = p.workspace.vaultTable();
-                        {
-                            auto t = Table::open(path, QStringLiteral("246813"));
-                            QVERIFY(t->appendMany({{QStringLiteral("站1"), QStringLiteral("a"),
-                                                    QStringLiteral("pw1")},
-                                                   {QStringLiteral("站2"), QStringLiteral("b"),
-                                                    QStringLiteral("pw2")},
-                                                   {QStringLiteral("站3"), QStringLiteral("c"),
-                                                    QStringLiteral("pw3")}}));
-                        }
-                        // Record 2's login password moved into record 3: it no longer opens there.
-                        QVERIFY(forgeSql(path,
-                                         "UPDATE records SET f3=(SELECT f3 FROM records WHERE "
-                                         "id=2) WHERE id=3"));
-                    },
-                    [](Program& p) { openVault(p); },
-                    [](Program& p) { return vaultsSetAside(p).isEmpty(); }}
-        << QStringLiteral("密码箱数据库已损坏：有 1 项内容无法解密，其余内容完好。\n\n"
-                          "是否把能读出的 3 条帐号密码转存到一个新的密码箱？"
-                          "损坏的原文件会另存为备份，不会删除。\n"
-                          "选“否”则只显示能读出的内容，不能修改，但可以导出。")
+        << Scenario{
+               [](Program& p) {
+                   const QString path = p.workspace.vaultTable();
+                   {
+                       auto t = Table::open(path, QStringLiteral("246813"));
+                       QVERIFY(t->appendMany(
+                           {{QStringLiteral("站1"), QStringLiteral("a"), QStringLiteral("pw1")},
+                            {QStringLiteral("站2"), QStringLiteral("b"), QStringLiteral("pw2")},
+                            {QStringLiteral("站3"), QStringLiteral("c"), QStringLiteral("pw3")}}));
+                   }
+                   // Record 2's login password moved into record 3: it no longer opens there.
+                   QVERIFY(forgeSql(path,
+                                    "UPDATE records SET f3=(SELECT f3 FROM records WHERE "
+                                    "id=2) WHERE id=3"));
+               },
+               [](Program& p) { openVault(p); },
+               [](Program& p) { return vaultsSetAside(p).isEmpty(); }}
+        << QStringLiteral(
+               "密码箱数据库已损坏：有 1 项内容无法解密，其余内容完好。\n\n"
+               "是否把能读出的 3 条帐号密码转存到一个新的密码箱？"
+               "损坏的原文件会另存为备份，不会删除。\n"
+               "选“否”则只显示能读出的内容，不能修改，但可以导出。")
         << QStringLiteral("密码箱") << B::YesNo << A::No;
 }
 

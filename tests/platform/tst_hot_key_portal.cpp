@@ -7,8 +7,8 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QLabel>
-#include <QTabWidget>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QVariantMap>
@@ -102,8 +102,8 @@ public slots:
         response << uint(refuseSessions ? 1 : 0)
                  << QVariantMap{{QStringLiteral("session_handle"),
                                  QVariant::fromValue(QDBusObjectPath(session))}};
-        QMetaObject::invokeMethod(this, [this, response] { m_bus.send(response); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, response] { m_bus.send(response); }, Qt::QueuedConnection);
         return QDBusObjectPath(handle);
     }
     QDBusObjectPath BindShortcuts(const QDBusObjectPath& session,
@@ -172,8 +172,9 @@ public:
                 qDBusRegisterMetaType<FakeShortcut>();
                 qDBusRegisterMetaType<QList<FakeShortcut>>();
                 portal = new FakePortal(bus);
-                m_ok = bus.registerObject(kPath, portal, QDBusConnection::ExportAllSlots |
-                                                             QDBusConnection::ExportAllProperties) &&
+                m_ok = bus.registerObject(kPath, portal,
+                                          QDBusConnection::ExportAllSlots |
+                                              QDBusConnection::ExportAllProperties) &&
                        bus.registerService(kService);
             },
             Qt::BlockingQueuedConnection);

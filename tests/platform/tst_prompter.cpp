@@ -29,7 +29,8 @@ private slots:
             << int(B::OkCancel) << int(I::Warning) << -1 << int(A::Cancel);
         QTest::newRow("question, yes/no") << int(B::YesNo) << int(I::Question) << -1 << int(A::Yes);
         QTest::newRow("plain message") << int(B::Ok) << int(I::Warning) << -1 << int(A::Ok);
-        QTest::newRow("ask, safe 否") << int(B::YesNo) << int(I::Question) << int(A::No) << int(A::No);
+        QTest::newRow("ask, safe 否")
+            << int(B::YesNo) << int(I::Question) << int(A::No) << int(A::No);
         QTest::newRow("ask, safe 取消")
             << int(B::OkCancel) << int(I::Question) << int(A::Cancel) << int(A::Cancel);
         QTest::newRow("ask, safe 取消 of three")
@@ -57,9 +58,9 @@ private slots:
                              Prompter::Answer(safe));
         QCOMPARE(int(answer), expected);
         const auto named = safe < 0 ? std::nullopt : std::optional(Prompter::Answer(safe));
-        QCOMPARE(int(Prompter::defaultAnswer(Prompter::Buttons(buttons), Prompter::Icon(icon),
-                                             named)),
-                 expected);
+        QCOMPARE(
+            int(Prompter::defaultAnswer(Prompter::Buttons(buttons), Prompter::Icon(icon), named)),
+            expected);
         QVERIFY(!texts.contains(QLatin1String("Yes")) && !texts.contains(QLatin1String("Cancel")));
     }
 };
