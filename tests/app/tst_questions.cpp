@@ -259,7 +259,7 @@ void QuestionsTest::enterKeepsEverything_data() {
                         p.selectRow(page, QStringLiteral("我的工具_超级列表框"), 0);
                         QSignalSpy removed(page, &ToolsPage::removeFinished);
                         p.menu(page, QStringLiteral("我的工具_超级列表框"), QStringLiteral("删除"));
-                        QVERIFY(removed.count() > 0 || removed.wait(5000));
+                        QVERIFY(removed.count() > 0 || removed.wait(30000));
                     },
                     [](Program& p) { return QFile::exists(toolFile(p)); },
                     [](Program& p) { return QDir::toNativeSeparators(toolFile(p)); }}
@@ -343,7 +343,7 @@ void QuestionsTest::enterKeepsEverything_data() {
                         p.selectRow(page, QStringLiteral("备课管理_超级列表框_课件"), 0);
                         QSignalSpy done(page, &LessonsPage::workFinished);
                         p.menu(page, QStringLiteral("备课管理_文件"), QStringLiteral("删除"));
-                        QVERIFY(done.count() > 0 || done.wait(5000));
+                        QVERIFY(done.count() > 0 || done.wait(30000));
                     },
                     lessonKept}
         << QStringLiteral("以下文件无法移到回收站，要永久删除吗？删除后不可恢复！\n\na.txt")

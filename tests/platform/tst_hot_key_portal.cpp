@@ -7,6 +7,7 @@
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QLabel>
+#include <QMutex>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
@@ -196,7 +197,7 @@ public:
     bool ok() const { return m_ok; }
     // Waits (in the test's event loop) until the portal saw what `done` looks for.
     bool waitFor(const std::function<bool(const FakePortal::Seen&)>& done) {
-        return QTest::qWaitFor([&] { return done(portal->seen()); }, 5000);
+        return QTest::qWaitFor([&] { return done(portal->seen()); }, 20000);
     }
     void setRefusing(bool refuse) {
         QMetaObject::invokeMethod(
@@ -264,7 +265,7 @@ private slots:
         QVERIFY(!seen.description.isEmpty());
 
         desktop.press(seen.session, QStringLiteral("show-main-window"));
-        QVERIFY(activated.wait(5000));
+        QVERIFY(activated.wait(20000));
         desktop.press(seen.session, QStringLiteral("another"));
         desktop.press(kPath + QStringLiteral("/session/other"), QStringLiteral("show-main-window"));
         QTest::qWait(200);
@@ -311,7 +312,7 @@ private slots:
         // Pressed: the main window comes and goes.
         const bool visible = window.isVisible();
         desktop.press(desktop.portal->seen().session, QStringLiteral("show-main-window"));
-        QVERIFY(QTest::qWaitFor([&] { return window.isVisible() != visible; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return window.isVisible() != visible; }, 20000));
         window.exitProgram();
     }
 

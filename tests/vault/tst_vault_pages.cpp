@@ -281,7 +281,7 @@ private slots:
         QCOMPARE(records->at(1).at(4).toString(), u("028-12345678-1234"));
         QCOMPARE(Table::open(path, u("246813"))->schema().at(4).maxLength, 20);
         // 21 bytes are refused with the field named, nothing cut.
-        v.add(u("站3"), u("x"), u("p"), u("q"), u("028-12345678-1234567"));
+        v.add(u("站3"), u("x"), u("p"), u("q"), u("028-12345678-12345678"));
         QVERIFY(env.prompter.lastText().contains(u("绑定手机号")));
         QCOMPARE(v.list()->topLevelItemCount(), 2);
     }
