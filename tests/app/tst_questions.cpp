@@ -67,9 +67,9 @@ struct Program : TestContext {
         shell.desktop = tw.root() + QStringLiteral("/desktop");
         QDir().mkpath(shell.desktop);
     }
-    ~Program() {
-        if (window) window->exitProgram();
-    }
+    // The window closes down as it goes. (exitProgram() would also end every event loop still to
+    // come, the next row's waits among them.)
+    ~Program() = default;
     bool start() {
         MainWindow::Options options;
         options.trayAvailable = true;

@@ -309,11 +309,16 @@ private slots:
         for (const QLabel* label : settings->findChildren<QLabel*>())
             said = said || label->text().contains(QStringLiteral("由桌面绑定"));
         QVERIFY(said);
+        const QString shots = qEnvironmentVariable("ZEVRIN_SCREENSHOTS");
+        if (!shots.isEmpty()) {
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            QVERIFY(window.grab().save(shots + QStringLiteral("/hotkey-portal.png")));
+        }
         // Pressed: the main window comes and goes.
         const bool visible = window.isVisible();
         desktop.press(desktop.portal->seen().session, QStringLiteral("show-main-window"));
         QVERIFY(QTest::qWaitFor([&] { return window.isVisible() != visible; }, 20000));
-        window.exitProgram();
     }
 
     // A desktop that refuses the session binds nothing; nothing breaks.
