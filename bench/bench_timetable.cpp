@@ -4,7 +4,8 @@
 //   rotation, 500 swaps and 100 holidays on record), what the grid, the period reminders and the
 //   duty rota ask for a date. Dates run over a whole year.
 //   timetable_tick_us: one tick of the timetable page's one-second timer with that calendar and a
-//   four-week timetable loaded, within one period: what the resident window costs every second.
+//   four-week timetable loaded, within one period, and period reminders set (every lesson, evening
+//   study and the end of lessons): what the resident window costs every second.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -18,6 +19,8 @@
 #include "calendar/SchoolCalendar.h"
 #include "frame/AppContext.h"
 #include "platform/Clock.h"
+#include "resident/PeriodReminders.h"
+#include "resident/ReminderRules.h"
 #include "resident/TimetablePage.h"
 #include "workbook/Workbook.h"
 #include "workbook/WorkbookQueue.h"
@@ -151,6 +154,11 @@ void timetable_tick_us(benchmark::State& state) {
     writeRotation(s.ws.configFile(), cal.rotation);
     profile::write(s.ws.configFile(), QStringLiteral("课表"), QStringLiteral("启动课表"),
                    QStringLiteral("一班"));
+    reminder::Settings reminders;
+    reminders.enabled = true;
+    reminders.evening = reminders.lessonEnd = true;
+    reminders.sound = false;
+    reminder::save(s.ws.configFile(), reminders);
 
     TimetablePage page(s.ctx);
     page.startUp();
@@ -164,6 +172,14 @@ void timetable_tick_us(benchmark::State& state) {
     if (page.periodState().row == 0 && page.today().holiday.isEmpty()) {
         state.SkipWithError("no period marked");
         return;
+    }
+    if (!page.today().holiday.isEmpty() || !page.reminders()->settings().enabled ||
+        page.reminders()->todaysPlan().isEmpty()) {
+        // A holiday today (the calendar is made of dates around today) plans no reminder.
+        if (page.today().holiday.isEmpty()) {
+            state.SkipWithError("no reminders planned");
+            return;
+        }
     }
     for (auto _ : state) page.tick();
 }

@@ -187,6 +187,16 @@ void placeInCorner(QWidget* window, const QWidget* near) {
     keepOnScreen(window);
 }
 
+void makePopUp(QWidget* window) {
+    if (!window) return;
+    Qt::WindowFlags flags = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                            Qt::WindowDoesNotAcceptFocus;
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        flags |= Qt::X11BypassWindowManagerHint;
+    window->setWindowFlags(flags);
+    window->setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
 void setNaturalSize(QWidget* window, const QSize& size) {
     if (!window) return;
     window->setProperty(kNaturalSize, size);

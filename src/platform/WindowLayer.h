@@ -35,6 +35,13 @@ void keepOnScreen(QWidget* window);
 // available area of the screen that holds `near` (above the panel), wholly on that screen.
 void placeInCorner(QWidget* window, const QWidget* near);
 
+// Makes a window that pops up by itself (call before it is first shown) one that is seen over a
+// full-screen slide show or video player and takes no focus from it: a frameless tool window kept
+// on top, shown without activation. Window managers on X11 (openbox among them) lay a focused
+// full-screen window over every window kept on top, so there the window bypasses the manager; the
+// window draws its own border and close button.
+void makePopUp(QWidget* window);
+
 // The size a window has when nothing forces it larger: what the program or the user gave it.
 // Remembered by the window and kept across looks that make its controls larger.
 void setNaturalSize(QWidget* window, const QSize& size);

@@ -28,6 +28,7 @@
 #include "report/ReportDialog.h"
 #include "report/ReportRunner.h"
 #include "resident/CalendarDialogs.h"
+#include "resident/PeriodReminders.h"
 #include "resident/TimetablePrint.h"
 #include "store/Store.h"
 #include "workbook/Workbook.h"
@@ -219,6 +220,10 @@ TimetablePage::TimetablePage(AppContext& ctx, QWidget* parent) : ResidentPage(pa
     m_corner->setMaximumWidth(330);
     // Shown by the window beside its tabs; a page on its own keeps it out of the grid's way.
     m_corner->hide();
+    // Period reminders: the settings open from here; the page's tick drives them.
+    m_reminders = new PeriodReminders(
+        ctx, [this](const QDate& d) { return reminderDay(d); }, this);
+    m_reminders->addButtonOver(m_grid, QSize(kColumnWidth, kRowHeight));
 
     auto* layout = new QVBoxLayout(this);
     // The grid is 580 pixels wide and the page little more: no room for side margins.
@@ -725,6 +730,25 @@ void TimetablePage::open_holidays() {
         show_week();
     });
     dialog->open();
+}
+
+// ---- reminders ----
+
+void TimetablePage::tick() {
+    track_period();
+    m_reminders->tick();
+}
+
+calendar::Day TimetablePage::reminderDay(const QDate& date) const {
+    // The tick moves the page to a new day before the reminders ask: today is the page's own day,
+    // with the times the highlight follows (a season button changes them without a new day).
+    if (m_day.date == date) {
+        calendar::Day day = m_day;
+        day.season = appliedSeason();
+        day.bounds = m_bounds;
+        return day;
+    }
+    return calendar::resolve(m_calendar, m_variants, m_schedule, appliedSeason(), date);
 }
 
 // ---- print ----

@@ -17,7 +17,11 @@ class QMenu;
 class QPushButton;
 class QToolButton;
 class QTableWidget;
+class PeriodReminders;
 class ReportRunner;
+namespace calendar {
+struct Day;
+}
 namespace report {
 struct Document;
 }
@@ -38,7 +42,7 @@ public:
     // The window's creation steps for this page: grid, schedule, season, timetable list, the
     // startup timetable. The grid is display only afterwards.
     void startUp() override;
-    void tick() override { track_period(); }
+    void tick() override;
     // Beside the tabs: this week of the rotation, the season that applies and the "日程" menu.
     QWidget* tabCorner() override { return m_corner; }
     // "启动课表" and "作息季节", written when the window is destroyed.
@@ -74,6 +78,7 @@ public:
     void printTimetable();
     void exportTimetablePdf();
     ReportRunner* reportRunner() const { return m_report; }
+    PeriodReminders* reminders() const { return m_reminders; }
 
     QString scheduleWorkbookPath() const;
     QString timetableFolder() const;
@@ -102,6 +107,7 @@ signals:
 
 private:
     QString configFile() const;
+    calendar::Day reminderDay(const QDate& date) const;
     timetable::Season appliedSeason() const;
     void reportUnreadable(const QString& path, const workbook::ReadResult& result);
     void showLessons(const QString& path, const workbook::SheetsResult& result);
@@ -129,6 +135,7 @@ private:
     QString m_waitingFor;  // the workbook's file name while a wait for its closing runs
     QPushButton* m_print = nullptr;
     ReportRunner* m_report = nullptr;
+    PeriodReminders* m_reminders = nullptr;
 
     QWidget* m_corner = nullptr;
     QLabel* m_dayLine = nullptr;
