@@ -173,13 +173,10 @@ void timetable_tick_us(benchmark::State& state) {
         state.SkipWithError("no period marked");
         return;
     }
-    if (!page.today().holiday.isEmpty() || !page.reminders()->settings().enabled ||
-        page.reminders()->todaysPlan().isEmpty()) {
-        // A holiday today (the calendar is made of dates around today) plans no reminder.
-        if (page.today().holiday.isEmpty()) {
-            state.SkipWithError("no reminders planned");
-            return;
-        }
+    // A holiday today (the calendar's dates lie around today) plans no reminder, rightly.
+    if (page.today().holiday.isEmpty() && page.reminders()->todaysPlan().isEmpty()) {
+        state.SkipWithError("no reminders planned");
+        return;
     }
     for (auto _ : state) page.tick();
 }
