@@ -19,6 +19,7 @@
 #include "appearance/SettingsPage.h"
 #include "appearance/StartAtLogin.h"
 #include "backup/BackupPanel.h"
+#include "classes/PickerWindow.h"
 #include "frame/AppContext.h"
 #include "frame/DeferredPage.h"
 #include "frame/MainPage.h"
@@ -57,6 +58,7 @@ MainWindow::MainWindow(AppContext& context, Options options, QWidget* parent)
         if (auto* backups = settings->findChild<backup::BackupPanel*>())
             backups->setRunner([this](const auto& replace) { reloadAfter(replace); });
     };
+    connect(&m_state, &MainState::pickRequested, this, &MainWindow::openPicker);
     m_pages = {pages::makeToolsPage(context, m_state, m_navigation),
                pages::makeClassPage(context, m_state, m_navigation),
                pages::makeLessonsPage(context, m_state, m_navigation),
@@ -346,11 +348,21 @@ void MainWindow::openResidentWindow() {
     m_resident->setWindowIcon(programIcon());
     connect(m_resident.get(), &ResidentWindow::activated, this,
             [this] { windowlayer::setAlwaysOnTop(this, false); });
+    connect(m_resident.get(), &ResidentWindow::pickRequested, &m_state,
+            &MainState::pickRequested);
     m_resident->setCloseGuard([this] { return mayHideLastWindow(m_resident.get()); });
     m_resident->startUp();
     m_resident->moveToStartPosition();
     m_resident->selectPage(ResidentWindow::Timetable);
     m_resident->show();
+}
+
+void MainWindow::openPicker() {
+    if (!m_picker) {
+        m_picker = std::make_unique<PickerWindow>(m_context, m_state);
+        m_picker->setWindowIcon(programIcon());
+    }
+    m_picker->open();
 }
 
 void MainWindow::toggleMainWindow(bool topmost) {
@@ -509,6 +521,7 @@ void MainWindow::closeDown() {
     // The resident window first: its pages write the timetable settings.
     m_resident.reset();
     m_closingResidents.clear();
+    m_picker.reset();
     if (m_started)
         for (MainPage* page : m_pages) page->saveSettings();
     if (m_hotKey) m_hotKey->unregister();

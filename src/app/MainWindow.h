@@ -14,6 +14,7 @@
 
 class HotKey;
 class MainPage;
+class PickerWindow;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -67,6 +68,8 @@ public:
     MainPage* page(int index) const;
     QTabWidget* navigation() const { return m_navigation; }
     ResidentWindow* residentWindow() const { return m_resident.get(); }
+    // "随机点名", once it was asked for.
+    PickerWindow* pickerWindow() const { return m_picker.get(); }
     QMenu* trayMenu() const { return m_trayMenu; }
     QLabel* statusPart(int part) const { return m_statusParts.at(part); }
     bool trayAvailable() const { return m_trayAvailable; }
@@ -89,6 +92,9 @@ public slots:
     void reopenResidentWindow();
     // "退出程序".
     void exitProgram();
+    // "随机点名" from the roster page or the resident window: one window for both, so a round
+    // goes on whichever button draws.
+    void openPicker();
     // A second start of the program asked this one to come forward.
     void bringForward();
     // Runs `replaceRecords` (a restore) with both windows closed down and their settings written,
@@ -136,6 +142,7 @@ private:
     std::array<QLabel*, 3> m_statusParts{};
     std::array<std::array<QString, 3>, PageCount> m_pageStatus{};
     std::unique_ptr<ResidentWindow> m_resident;
+    std::unique_ptr<PickerWindow> m_picker;
     // Closed from the tray while a box was open; destroyed once the box's loop is left.
     std::vector<std::unique_ptr<ResidentWindow>> m_closingResidents;
     QLabel* m_hotKeyLabel = nullptr;

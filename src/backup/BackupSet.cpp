@@ -57,7 +57,7 @@ const QStringList& fixedPaths() {
 
 const QRegularExpression& semesterTable() {
     static const QRegularExpression re(
-        QStringLiteral("^class/(\\d{4}(?:上期|下期))/\\1(花名册|请假管理)\\.edb$"));
+        QStringLiteral("^class/(\\d{4}(?:上期|下期))/\\1(花名册|请假管理|值日安排|点名记录)\\.edb$"));
     return re;
 }
 

@@ -18,6 +18,7 @@
 #include "base/FsHelpers.h"
 #include "base/Semester.h"
 #include "classes/ClassReports.h"
+#include "classes/DutyRotaTab.h"
 #include "classes/LeaveList.h"
 #include "classes/RecordEditor.h"
 #include "classes/RosterImport.h"
@@ -62,8 +63,12 @@ ClassPage::ClassPage(AppContext& ctx, MainState& state, QWidget* parent)
     m_tabs->addTab(buildRosterTab(), QStringLiteral("花名册"));
     m_leave = new LeaveList(ctx, state);
     m_tabs->addTab(m_leave, QStringLiteral("请假管理"));
+    m_duty = new DutyRotaTab(ctx, state);
+    m_tabs->addTab(m_duty, QStringLiteral("值日安排"));
     connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
         if (m_tabs->widget(index) == m_leave) m_leave->pageSelected();
+        // The rota of the semester in the roster's box, with that roster's names as they are now.
+        if (m_tabs->widget(index) == m_duty) m_duty->showSemester(semester());
     });
     // The leave register follows the roster box: its semester decides the leave table.
     connect(m_semesters, &QComboBox::currentTextChanged, this,
@@ -106,6 +111,10 @@ QWidget* ClassPage::buildRosterTab() {
         button(QStringLiteral("班级管理_花名册_超级按钮_打印花名册"), QStringLiteral("打印花名册"));
     connect(printButton, &QPushButton::clicked, this,
             [this] { classreports::openRosterPrint(m_ctx, semester(), window()); });
+    auto* pickButton =
+        button(QStringLiteral("班级管理_花名册_超级按钮_随机点名"), QStringLiteral("随机点名"));
+    pickButton->setToolTip(QStringLiteral("从本学期的花名册中随机点一名学生，大字显示"));
+    connect(pickButton, &QPushButton::clicked, &m_state, &MainState::pickRequested);
 
     m_list = makeReportList(tab, QStringLiteral("班级管理_花名册_超级列表框"));
     setRosterColumns();
@@ -130,6 +139,7 @@ QWidget* ClassPage::buildRosterTab() {
     top->addWidget(m_import);
     top->addWidget(exportButton);
     top->addWidget(printButton);
+    top->addWidget(pickButton);
 
     auto* layout = new QVBoxLayout(tab);
     layout->addLayout(top);

@@ -2,6 +2,7 @@
 
 #include "frame/MainPage.h"
 
+class DutyRotaTab;
 class LeaveList;
 class Prompter;
 class QComboBox;
@@ -12,8 +13,8 @@ class QTreeWidget;
 struct AppContext;
 struct MainState;
 
-// Page 1 of the main window, "班级管理": the tab control with the student roster (花名册) and the
-// leave register (请假管理). The roster page lists the students of the semester in its box, opens
+// Page 1 of the main window, "班级管理": the tab control with the student roster (花名册), the
+// leave register (请假管理) and the duty rota (值日安排). The roster page lists the students of the semester in its box, opens
 // the record editor, imports a filled template and exports the list.
 class ClassPage : public MainPage {
     Q_OBJECT
@@ -35,6 +36,8 @@ public:
 
     // The "请假管理" tab: the leave register's list.
     LeaveList* leaveList() const { return m_leave; }
+    // The "值日安排" tab.
+    DutyRotaTab* dutyRota() const { return m_duty; }
 
     // The start-up step while the page is not made yet: the state the other pages read (the
     // start-up, roster and leave semesters, the current-semester names), from the same tables.
@@ -75,4 +78,5 @@ private:
     QMenu* m_menu = nullptr;
     QPushButton* m_import = nullptr;
     LeaveList* m_leave = nullptr;
+    DutyRotaTab* m_duty = nullptr;
 };

@@ -42,4 +42,8 @@ signals:
     void leaveEntered();
     // The access password was changed on the settings page: an open vault locks at once.
     void accessPasswordChanged();
+    // The duty rota of a semester was stored: the resident window shows today's group again.
+    void dutyRotaChanged();
+    // "随机点名" on the roster page or the resident window: the picker's window comes up.
+    void pickRequested();
 };

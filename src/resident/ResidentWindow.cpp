@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "frame/AppContext.h"
@@ -34,6 +35,14 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactor
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
+    // Beside the tabs, where the row has room, so the pages keep theirs.
+    auto* pick = new QToolButton(m_tabs);
+    pick->setObjectName(QStringLiteral("常驻窗口_超级按钮_随机点名"));
+    pick->setText(QStringLiteral("随机点名"));
+    pick->setToolTip(QStringLiteral("从本学期的花名册中随机点一名学生，大字显示"));
+    pick->setAutoRaise(true);
+    m_tabs->setCornerWidget(pick, Qt::TopRightCorner);
+    connect(pick, &QToolButton::clicked, this, &ResidentWindow::pickRequested);
 
     const QString titles[PageCount] = {QStringLiteral("课表"), QStringLiteral("备忘"),
                                        QStringLiteral("请假"), QStringLiteral("加班"),

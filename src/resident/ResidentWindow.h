@@ -52,6 +52,8 @@ public:
 signals:
     // The window became active: the main window gives up its always-on-top.
     void activated();
+    // "随机点名" beside the tabs: the program brings up the picker.
+    void pickRequested();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

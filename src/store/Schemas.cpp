@@ -99,4 +99,16 @@ const Schema& skin() {
     return s;
 }
 
+const Schema& dutyRota() {
+    // One record per member in turn order; an empty group is a record without a name. Every
+    // record carries the rota's start, so the table alone gives the group of any date.
+    static const Schema s{integer("组号"), text("姓名", 20), dateTime("开始日期")};
+    return s;
+}
+
+const Schema& pickHistory() {
+    static const Schema s{dateTime("点名时间"), text("学生", 20), integer("轮次")};
+    return s;
+}
+
 }  // namespace schemas

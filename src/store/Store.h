@@ -172,4 +172,6 @@ const Schema& holiday();  // 个人资源/课表/节假日.edb
 const Schema& swap();     // 个人资源/课表/调课.edb
 const Schema& vault();
 const Schema& skin();
+const Schema& dutyRota();     // class/<S>/<S>值日安排.edb
+const Schema& pickHistory();  // class/<S>/<S>点名记录.edb
 }  // namespace schemas

@@ -48,3 +48,11 @@ QString Workspace::rosterTable(const QString& semester) const {
 QString Workspace::leaveTable(const QString& semester) const {
     return program(QStringLiteral("class/%1/%1请假管理.edb").arg(semester));
 }
+
+QString Workspace::dutyRotaTable(const QString& semester) const {
+    return program(QStringLiteral("class/%1/%1值日安排.edb").arg(semester));
+}
+
+QString Workspace::pickHistoryTable(const QString& semester) const {
+    return program(QStringLiteral("class/%1/%1点名记录.edb").arg(semester));
+}

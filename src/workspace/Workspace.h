@@ -40,6 +40,8 @@ public:
     }
     QString rosterTable(const QString& semester) const;
     QString leaveTable(const QString& semester) const;
+    QString dutyRotaTable(const QString& semester) const;
+    QString pickHistoryTable(const QString& semester) const;
     QString memoTable() const { return program(QStringLiteral("个人资源/备忘/备忘数据库.edb")); }
     QString overtimeTable() const {
         return program(QStringLiteral("个人资源/加班/加班数据库.edb"));

@@ -63,9 +63,14 @@ QString templateProgram() {
         QDir().mkpath(ws.program(QStringLiteral("class/") + kSemester));
         Table::create(ws.rosterTable(kSemester), schemas::roster());
         Table::create(ws.leaveTable(kSemester), schemas::leave());
+        Table::create(ws.dutyRotaTable(kSemester), schemas::dutyRota());
+        Table::create(ws.pickHistoryTable(kSemester), schemas::pickHistory());
         Table::open(ws.rosterTable(kSemester))->appendMany(rosterRows(40, QStringLiteral("甲")));
         Table::open(ws.leaveTable(kSemester))
             ->appendMany({{1, QStringLiteral("学生甲1"), QStringLiteral("病假")}});
+        Table::open(ws.dutyRotaTable(kSemester))
+            ->appendMany({{1, QStringLiteral("学生甲1")}, {2, QStringLiteral("学生甲2")}});
+        Table::open(ws.pickHistoryTable(kSemester))->append({QDateTime(), QStringLiteral("学生甲3"), 1});
         Table::open(ws.overtimeTable())->appendMany(overtimeRows(25, QStringLiteral("早读")));
         Table::open(ws.memoTable())->append({QStringLiteral("开会")});
         Table::open(ws.vaultTable(), kPassword)
@@ -141,11 +146,18 @@ void BackupCoreTest::snapshotHoldsEveryTableAndItsManifest() {
          {QStringLiteral("初始化.ini"), QStringLiteral("tools/我的工具_子夹.edb"),
           QStringLiteral("class/2024上期/2024上期花名册.edb"),
           QStringLiteral("class/2024上期/2024上期请假管理.edb"),
+          QStringLiteral("class/2024上期/2024上期值日安排.edb"),
+          QStringLiteral("class/2024上期/2024上期点名记录.edb"),
           QStringLiteral("个人资源/密码箱/密码箱数据库.edb"),
           QStringLiteral("备课管理/备课_节名.edb")})
         QVERIFY2(paths.contains(p), qPrintable(p));
     QCOMPARE(info.manifest.find(QStringLiteral("class/2024上期/2024上期花名册.edb"))->records, 40);
     QCOMPARE(info.manifest.find(kVaultTable)->records, 1);  // counted without the password
+    QCOMPARE(info.manifest.find(QStringLiteral("class/2024上期/2024上期值日安排.edb"))->records, 2);
+    QCOMPARE(itemText(QStringLiteral("class/2024上期/2024上期值日安排.edb")),
+             QStringLiteral("值日安排 2024上期"));
+    QCOMPARE(itemText(QStringLiteral("class/2024上期/2024上期点名记录.edb")),
+             QStringLiteral("点名记录 2024上期"));
     QCOMPARE(info.manifest.find(kConfigFile)->records, -1);
 
     // The vault copy is still enciphered: it opens with the password only.
