@@ -1,6 +1,6 @@
 // rota_for_date_us: the duty group of a date two years after the rota's start, counted over the
-// school calendar's days with lessons (60 holiday ranges, make-up weekend days), as the resident
-// window and the class page ask it.
+// school calendar's days with lessons (60 holiday ranges, make-up weekend days) indexed once, as
+// the resident window and the class page ask it.
 // picker_pick_us: one draw of the random picker from a roster of 1,000 in the middle of a round,
 // with the students on leave right now given again before it, as the window does.
 #include <benchmark/benchmark.h>
@@ -10,37 +10,38 @@
 
 #include "Figures.h"
 #include "calendar/DutyRota.h"
+#include "calendar/SchoolCalendar.h"
 #include "classes/PickerRules.h"
 
 namespace {
 
 const QDate kStart(2024, 9, 2);
 
-// 60 holiday ranges over the two years and the make-up weekend days of the longer ones.
-struct Holidays {
-    QList<std::pair<QDate, QDate>> ranges;
-    QList<QDate> makeUp;
-    Holidays() {
-        for (int i = 0; i < 60; ++i) {
-            const QDate from = kStart.addDays(5 + i * 12);
-            ranges.append({from, from.addDays(i % 3)});
-            if (i % 3 == 2) makeUp.append(from.addDays(-(from.dayOfWeek() % 7)));
+// The school calendar of two years: 60 holiday ranges, and a make-up weekend day (调休) before
+// each of the longer ones, as Calendar::load gives them.
+calendar::Calendar twoYears() {
+    calendar::Calendar cal;
+    for (int i = 0; i < 60; ++i) {
+        const QDate from = kStart.addDays(5 + i * 12);
+        cal.holidays.append({from, from.addDays(i % 3), QStringLiteral("假期%1").arg(i), i + 1});
+        if (i % 3 == 2) {
+            calendar::Swap s;
+            s.id = i + 1;
+            s.date = from.addDays(-(from.dayOfWeek() % 7));  // the Sunday before
+            s.kind = calendar::SwapKind::TakeWeekday;
+            s.weekday = 1;
+            cal.swaps.append(s);
         }
     }
-    bool operator()(const QDate& d) const {
-        for (const auto& [from, to] : ranges)
-            if (d >= from && d <= to) return false;
-        if (makeUp.contains(d)) return true;
-        return d.dayOfWeek() <= 5;
-    }
-};
+    return cal;
+}
 
 void rota_for_date_us(benchmark::State& state) {
     duty::Rota rota{kStart, {}};
     for (int g = 0; g < 8; ++g)
         rota.groups.append({QStringLiteral("学生%1").arg(g * 2), QStringLiteral("学生%1").arg(g)});
-    const Holidays holidays;
-    const duty::IsSchoolDay isSchoolDay = [&holidays](const QDate& d) { return holidays(d); };
+    // As the program asks it: the calendar loaded and indexed once, the date asked many times.
+    const duty::IsSchoolDay isSchoolDay = duty::schoolDaysOf(twoYears());
     const QDate date = kStart.addYears(2);
     for (auto _ : state) benchmark::DoNotOptimize(duty::groupOn(rota, date, isSchoolDay));
 }

@@ -18,7 +18,6 @@
 #include "mytools/ToolsPage.h"
 #include "resident/MemoPage.h"
 #include "resident/OvertimePage.h"
-#include "resident/DutyLine.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
 #include "vault/AccessPasswordPanel.h"
@@ -88,13 +87,8 @@ MainPage* makeSettingsPage(AppContext& context, MainState& state, QWidget* paren
 
 ResidentPage* makeResidentPage(int index, AppContext& context, MainState& state, QWidget* parent) {
     switch (index) {
-        case ResidentWindow::Timetable: {
-            auto* page = new TimetablePage(context, parent);
-            // A rota stored on the class page shows under the timetable at once.
-            if (auto* duty = page->findChild<DutyLine*>())
-                QObject::connect(&state, &MainState::dutyRotaChanged, duty, &DutyLine::refresh);
-            return page;
-        }
+        case ResidentWindow::Timetable:
+            return new TimetablePage(context, parent);
         case ResidentWindow::Memo:
             // Its reminders keep time from the start; its controls wait to be shown.
             return new MemoPage(context, parent, MemoPage::Controls::WhenShown);

@@ -13,6 +13,7 @@ namespace duty {
 namespace {
 
 enum Field { GroupNumber, Name, Start };
+constexpr qint64 kMaxMarkedDays = 100000;
 
 // How many of the days [from, to) have lessons.
 qint64 schoolDaysBefore(const QDate& from, const QDate& to, const IsSchoolDay& isSchoolDay) {
@@ -95,8 +96,33 @@ QString todayLine(const Rota& rota, const QDate& today, const IsSchoolDay& isSch
 }
 
 IsSchoolDay schoolCalendar(const Workspace& ws) {
-    auto cal = std::make_shared<const calendar::Calendar>(calendar::Calendar::load(ws));
-    return [cal](const QDate& d) { return cal->isSchoolDay(d); };
+    return schoolDaysOf(calendar::Calendar::load(ws));
+}
+
+IsSchoolDay schoolDaysOf(const calendar::Calendar& cal) {
+    // Every date a holiday range or a swap touches, with the calendar's answer for it; any other
+    // date is a school day exactly when it is Monday to Friday.
+    auto marked = std::make_shared<QHash<qint64, bool>>();
+    qint64 days = 0;
+    for (const calendar::HolidayRange& h : cal.holidays) {
+        if (!h.from.isValid() || !h.to.isValid() || h.to < h.from) continue;
+        days += h.from.daysTo(h.to) + 1;
+        if (days > kMaxMarkedDays) {
+            // Ranges of centuries are no school calendar anyone keeps; asked as they are.
+            auto whole = std::make_shared<const calendar::Calendar>(cal);
+            return [whole](const QDate& d) { return whole->isSchoolDay(d); };
+        }
+        for (QDate d = h.from; d <= h.to; d = d.addDays(1)) marked->insert(d.toJulianDay(), false);
+    }
+    for (const calendar::Swap& s : cal.swaps)
+        if (s.date.isValid()) marked->insert(s.date.toJulianDay(), false);
+    for (auto it = marked->begin(); it != marked->end(); ++it)
+        it.value() = cal.isSchoolDay(QDate::fromJulianDay(it.key()));
+    return [marked](const QDate& d) {
+        if (!d.isValid()) return false;
+        const auto it = marked->constFind(d.toJulianDay());
+        return it != marked->constEnd() ? *it : d.dayOfWeek() <= 5;
+    };
 }
 
 std::optional<Rota> load(const QString& path) {

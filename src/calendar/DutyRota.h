@@ -8,6 +8,9 @@
 #include <optional>
 
 class Workspace;
+namespace calendar {
+class Calendar;
+}
 
 // The duty rota (值日安排): the class split into groups that take their turn one school day
 // after another. The turn is counted by calendar dates from the rota's start, over the days with
@@ -61,6 +64,9 @@ QString todayLine(const Rota& rota, const QDate& today, const IsSchoolDay& isSch
 
 // The days with lessons by the school calendar of the workspace, read once now.
 IsSchoolDay schoolCalendar(const Workspace& ws);
+// The days with lessons of `cal`, answered from an index made once: the rota counts back over
+// years of days, and only the dates a holiday or a swap touches need the calendar's own answer.
+IsSchoolDay schoolDaysOf(const calendar::Calendar& cal);
 
 // The rota's table (one record per member: 组号, 姓名, 开始日期; an empty group is one record
 // with no name). A missing table is an empty rota; std::nullopt when the table is there and cannot

@@ -1,5 +1,6 @@
 #include "classes/DutyRotaTab.h"
 
+#include <QColor>
 #include <QDateEdit>
 #include <QDir>
 #include <QDropEvent>
@@ -12,7 +13,9 @@
 #include <QSpinBox>
 #include <QSplitter>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <functional>
 
 #include "classes/RosterRules.h"

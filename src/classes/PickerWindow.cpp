@@ -11,6 +11,7 @@
 #include <QRandomGenerator>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "base/Semester.h"
 #include "classes/LeaveTable.h"
@@ -78,8 +79,7 @@ PickerWindow::PickerWindow(AppContext& ctx, MainState& state, QWidget* parent)
     big.setBold(true);
     m_pick->setFont(big);
     m_pick->setMinimumHeight(48);
-    m_pick->setToolTip(QStringLiteral("随机点一名学生（空格键）"));
-    m_pick->setShortcut(Qt::Key_Space);
+    m_pick->setToolTip(QStringLiteral("随机点一名本轮还没有点到的学生"));
     m_undo = makeButton(QStringLiteral("随机点名_按钮_撤销"), QStringLiteral("撤销"), this);
     m_undo->setMinimumHeight(48);
     m_undo->setToolTip(QStringLiteral("收回上一次点名，这名学生回到本轮待点名单"));

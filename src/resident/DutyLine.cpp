@@ -1,6 +1,7 @@
 #include "resident/DutyLine.h"
 
 #include <QTimer>
+#include <algorithm>
 
 #include "base/Semester.h"
 #include "calendar/DutyRota.h"
@@ -16,7 +17,6 @@ constexpr int kFollowMs = 30000;
 DutyLine::DutyLine(AppContext& ctx, QWidget* parent) : QLabel(parent), m_ctx(ctx) {
     setObjectName(QStringLiteral("常驻窗口_课表_标签_值日"));
     setTextFormat(Qt::PlainText);
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     hide();
     m_timer = new QTimer(this);
     m_timer->setInterval(kFollowMs);

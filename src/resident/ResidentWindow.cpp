@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -12,6 +13,7 @@
 #include "frame/MainState.h"
 #include "frame/ResidentPlaceholderPage.h"
 #include "platform/WindowLayer.h"
+#include "resident/DutyLine.h"
 #include "resident/TimetablePage.h"
 #include "workspace/Workspace.h"
 
@@ -20,6 +22,8 @@ namespace {
 constexpr double kInactiveOpacity = 240.0 / 255.0;
 constexpr int kTickMs = 1000;
 const QPoint kStartPosition(900, 30);
+// What the tabs leave of the row in a 600-pixel window, with room for "随机点名".
+constexpr int kDutyLineWidth = 200;
 
 }  // namespace
 
@@ -35,14 +39,26 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactor
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     layout->addWidget(m_tabs);
-    // Beside the tabs, where the row has room, so the pages keep theirs.
-    auto* pick = new QToolButton(m_tabs);
+    // Beside the tabs, where the row has room: the grid and its buttons fill the timetable page to
+    // the window's edge. Today's duty group (all names in its tooltip) and "随机点名".
+    auto* corner = new QWidget(m_tabs);
+    corner->setObjectName(QStringLiteral("常驻窗口_课堂栏"));
+    auto* duty = new DutyLine(context, corner);
+    duty->setFixedWidth(kDutyLineWidth);
+    duty->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(&m_state, &MainState::dutyRotaChanged, duty, &DutyLine::refresh);
+    auto* pick = new QToolButton(corner);
     pick->setObjectName(QStringLiteral("常驻窗口_超级按钮_随机点名"));
     pick->setText(QStringLiteral("随机点名"));
     pick->setToolTip(QStringLiteral("从本学期的花名册中随机点一名学生，大字显示"));
     pick->setAutoRaise(true);
-    m_tabs->setCornerWidget(pick, Qt::TopRightCorner);
     connect(pick, &QToolButton::clicked, this, &ResidentWindow::pickRequested);
+    auto* cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 2, 0);
+    cornerRow->setSpacing(4);
+    cornerRow->addWidget(duty);
+    cornerRow->addWidget(pick);
+    m_tabs->setCornerWidget(corner, Qt::TopRightCorner);
 
     const QString titles[PageCount] = {QStringLiteral("课表"), QStringLiteral("备忘"),
                                        QStringLiteral("请假"), QStringLiteral("加班"),

@@ -3,8 +3,10 @@
 #include <QtTest>
 
 #include "calendar/DutyRota.h"
+#include "calendar/SchoolCalendar.h"
 #include "store/Store.h"
 #include "support/TempWorkspace.h"
+#include "workspace/Workspace.h"
 
 using namespace duty;
 
@@ -63,6 +65,7 @@ private slots:
     void splitInRosterOrder();
     void ungroupedNamesKeepDuplicates();
     void lines();
+    void workspaceCalendarCountsItsHolidaysAndMakeUpDays();
     void tableKeepsGroupsStartAndEmptyGroups();
     void unreadableTableIsNotAnEmptyRota();
 };
@@ -180,6 +183,38 @@ void DutyRotaTest::lines() {
     QCOMPARE(todayLine(rota, QDate(2024, 10, 2), calendar), QStringLiteral("今日无值日"));
     QCOMPARE(todayLine(Rota{}, QDate(2024, 9, 3), calendar), QString());
     QCOMPARE(membersText({}), QStringLiteral("（无人）"));
+}
+
+// The program's calendar: the holidays and swaps the teacher entered on the timetable page.
+void DutyRotaTest::workspaceCalendarCountsItsHolidaysAndMakeUpDays() {
+    TempWorkspace tw;
+    Workspace ws(tw.programDir());
+    const Rota rota = threeGroups(QDate(2024, 9, 2));
+    // Weekdays only: Wednesday 18th is the thirteenth school day.
+    QCOMPARE(groupOn(rota, QDate(2024, 9, 18), schoolCalendar(ws)), 0);
+    QVERIFY(calendar::addHoliday(ws.holidayTable(),
+                                 {QDate(2024, 9, 16), QDate(2024, 9, 17), QStringLiteral("中秋节")}));
+    calendar::Swap makeUp;
+    makeUp.date = QDate(2024, 9, 14);
+    makeUp.kind = calendar::SwapKind::TakeWeekday;
+    makeUp.weekday = 1;
+    QVERIFY(calendar::addSwap(ws.swapTable(), makeUp));
+    calendar::Swap noLessons;
+    noLessons.date = QDate(2024, 9, 19);
+    noLessons.kind = calendar::SwapKind::NoLessons;
+    noLessons.text = QStringLiteral("运动会");
+    QVERIFY(calendar::addSwap(ws.swapTable(), noLessons));
+    const IsSchoolDay days = schoolCalendar(ws);
+    // The index answers as the calendar does, on every day of three years.
+    const calendar::Calendar cal = calendar::Calendar::load(ws);
+    for (QDate d(2023, 9, 1); d < QDate(2026, 9, 1); d = d.addDays(1))
+        QVERIFY2(days(d) == cal.isSchoolDay(d), qPrintable(d.toString(Qt::ISODate)));
+    QVERIFY(!days(QDate()));
+    QCOMPARE(groupOn(rota, QDate(2024, 9, 14), days), 1);
+    QCOMPARE(groupOn(rota, QDate(2024, 9, 16), days), -1);
+    QCOMPARE(groupOn(rota, QDate(2024, 9, 18), days), 2);
+    QCOMPARE(groupOn(rota, QDate(2024, 9, 19), days), -1);
+    QCOMPARE(groupOn(rota, QDate(2024, 9, 20), days), 0);
 }
 
 void DutyRotaTest::tableKeepsGroupsStartAndEmptyGroups() {

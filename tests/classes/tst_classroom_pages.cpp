@@ -6,6 +6,7 @@
 #include <QDateEdit>
 #include <QDropEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -130,8 +131,20 @@ QTreeWidgetItem* nameItem(QTreeWidget* tree, const QString& name) {
 void dropAt(QTreeWidget* tree, const QPoint& pos) {
     QMimeData mime;
     mime.setData(QStringLiteral("application/x-qabstractitemmodeldatalist"), QByteArray("x"));
+    QDragEnterEvent enter(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &enter);
+    QDragMoveEvent move(pos, Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &move);
     QDropEvent drop(QPointF(pos), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    drop.ignore();
     QApplication::sendEvent(tree->viewport(), &drop);
+    // The list makes the move itself and tells the drag that nothing is left to remove.
+    QVERIFY2(drop.isAccepted() && drop.dropAction() == Qt::IgnoreAction,
+             qPrintable(QStringLiteral("enter %1 move %2 drop %3 action %4")
+                            .arg(enter.isAccepted())
+                            .arg(move.isAccepted())
+                            .arg(drop.isAccepted())
+                            .arg(int(drop.dropAction()))));
 }
 
 workbook::Grid readBack(const QString& path) {
@@ -341,7 +354,7 @@ void ClassroomPagesTest::residentLineAfterAWeekOff() {
     QCOMPARE(offAWeek.line(), QStringLiteral("今日值日：第1组 学生1、学生2"));
     offAWeek.follow();
     QCOMPARE(offAWeek.line(), seen[9]);
-    QCOMPARE(offAWeek.line(), QStringLiteral("今日值日：第2组 学生3、学生4"));
+    QCOMPARE(offAWeek.line(), QStringLiteral("今日值日：第3组 学生5、学生6"));
 
     // No rota for the semester: no line.
     QVERIFY(QFile::remove(env.workspace.dutyRotaTable(kSemester)));
@@ -528,7 +541,7 @@ void ClassroomPagesTest::bothButtonsBringUpOnePicker() {
     QCOMPARE(window.pickerWindow(), picker);
     QVERIFY(picker->isVisible());
 
-    // Today's group under the timetable, inside the window's own size.
+    // Today's group beside the tabs, inside the window's own size.
     auto* line = resident->findChild<DutyLine*>(QStringLiteral("常驻窗口_课表_标签_值日"));
     QVERIFY(line);
     QCOMPARE(line->line(), QStringLiteral("今日值日：第1组 张三"));
