@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "calendar/SchoolCalendar.h"
-
 #include "store/Store.h"
 
 namespace duty {

@@ -93,8 +93,9 @@ DutyRotaTab::DutyRotaTab(AppContext& ctx, MainState& state, QWidget* parent)
     m_start->setObjectName(QStringLiteral("班级管理_值日安排_日期框_开始日期"));
     m_start->setCalendarPopup(true);
     m_start->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
-    m_start->setToolTip(QStringLiteral("从这一天（或其后的第一个上课日）起由第1组值日，"
-                                       "此后每个上课日轮换一组，周末和节假日不值日"));
+    m_start->setToolTip(
+        QStringLiteral("从这一天（或其后的第一个上课日）起由第1组值日，"
+                       "此后每个上课日轮换一组，周末和节假日不值日"));
     startLabel->setBuddy(m_start);
 
     auto* groupsLabel = new QLabel(QStringLiteral("组数："), this);
@@ -149,8 +150,8 @@ DutyRotaTab::DutyRotaTab(AppContext& ctx, MainState& state, QWidget* parent)
     m_month->setObjectName(QStringLiteral("班级管理_值日安排_日期框_月份"));
     m_month->setDisplayFormat(QStringLiteral("yyyy年M月"));
     monthLabel->setBuddy(m_month);
-    m_export = button(QStringLiteral("班级管理_值日安排_按钮_导出本月"),
-                      QStringLiteral("导出本月值日表"));
+    m_export =
+        button(QStringLiteral("班级管理_值日安排_按钮_导出本月"), QStringLiteral("导出本月值日表"));
     m_days = new QTreeWidget(this);
     m_days->setObjectName(QStringLiteral("班级管理_值日安排_列表框_月历"));
     setUpReportList(m_days);
@@ -272,8 +273,8 @@ void DutyRotaTab::fillGroups() {
         return item;
     };
     auto groupItem = [](const QString& text, int group, qsizetype members) {
-        auto* item = new QTreeWidgetItem(
-            QStringList{QStringLiteral("%1（%2人）").arg(text).arg(members)});
+        auto* item =
+            new QTreeWidgetItem(QStringList{QStringLiteral("%1（%2人）").arg(text).arg(members)});
         item->setData(0, kGroupRole, group);
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDropEnabled);
         QFont font = item->font(0);
@@ -311,8 +312,7 @@ void DutyRotaTab::takeGroupsFromList() {
     m_rota.groups = groups;
 }
 
-void DutyRotaTab::moveNames(const QList<QTreeWidgetItem*>& names, QTreeWidgetItem* group,
-                            int row) {
+void DutyRotaTab::moveNames(const QList<QTreeWidgetItem*>& names, QTreeWidgetItem* group, int row) {
     if (!m_writable || !group || !isGroupItem(group) || names.isEmpty()) return;
     if (row < 0 || row > group->childCount()) row = group->childCount();
     // Names taken out above the drop place move it up.
@@ -432,17 +432,14 @@ void DutyRotaTab::fillMonth() {
 }
 
 void DutyRotaTab::showToday() {
-    const QString line =
-        duty::todayLine(m_rota, m_ctx.clock.now().date(), schoolDays());
+    const QString line = duty::todayLine(m_rota, m_ctx.clock.now().date(), schoolDays());
     m_today->setText(line.isEmpty() ? QStringLiteral("还没有值日安排：设好组数后点“自动分组”")
                                     : line);
 }
 
 void DutyRotaTab::exportMonth() {
     const QDate month = m_month->date();
-    const QString name = QStringLiteral("%1 %2年%3月值日表")
-                             .arg(m_semester)
-                             .arg(month.year())
-                             .arg(month.month());
+    const QString name =
+        QStringLiteral("%1 %2年%3月值日表").arg(m_semester).arg(month.year()).arg(month.month());
     listexport::start(m_ctx, this, *m_days, name, {}, name);
 }

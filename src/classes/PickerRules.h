@@ -50,6 +50,7 @@ public:
     // Takes back the last pick: its student goes back into the draw (into its round). Nothing when
     // there is no pick.
     std::optional<Pick> undo();
+
 private:
     void rebuild();
 

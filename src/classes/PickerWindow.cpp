@@ -90,7 +90,8 @@ PickerWindow::PickerWindow(AppContext& ctx, MainState& state, QWidget* parent)
     m_day->setCalendarPopup(true);
     m_day->setDisplayFormat(QStringLiteral("yyyy年M月d日"));
     dayLabel->setBuddy(m_day);
-    m_export = makeButton(QStringLiteral("随机点名_按钮_导出记录"), QStringLiteral("导出记录"), this);
+    m_export =
+        makeButton(QStringLiteral("随机点名_按钮_导出记录"), QStringLiteral("导出记录"), this);
     auto* exportMenu = new QMenu(m_export);
     exportMenu->setObjectName(QStringLiteral("随机点名_菜单_导出记录"));
     exportMenu->addAction(QStringLiteral("导出当天记录"), this, &PickerWindow::exportDay);
@@ -180,9 +181,8 @@ void PickerWindow::reload() {
     }
     // The picks made here stay takeable while the history still ends with them.
     QList<picker::Pick> picks = history.value_or(m_picker.history());
-    while (!m_madeHere.isEmpty() &&
-           (picks.size() < m_madeHere.size() ||
-            picks.mid(picks.size() - m_madeHere.size()) != m_madeHere))
+    while (!m_madeHere.isEmpty() && (picks.size() < m_madeHere.size() ||
+                                     picks.mid(picks.size() - m_madeHere.size()) != m_madeHere))
         m_madeHere.removeFirst();
     m_picker.setHistory(std::move(picks));
     refreshAway();

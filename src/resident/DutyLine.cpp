@@ -38,7 +38,8 @@ void DutyLine::refresh() {
 
 void DutyLine::showLine() {
     // Names beyond the window's width are in the tooltip.
-    setText(fontMetrics().elidedText(m_line, Qt::ElideRight, std::max(100, contentsRect().width())));
+    setText(
+        fontMetrics().elidedText(m_line, Qt::ElideRight, std::max(100, contentsRect().width())));
     setToolTip(m_line);
 }
 

@@ -7,9 +7,9 @@ struct AppContext;
 class QTimer;
 
 // The resident window's line with today's duty group of the current semester's rota
-// ("今日值日：第2组 张三、李四"), beside its tabs. It reads the rota and the school calendar when the date turns
-// and when the rota is stored, never on the timetable's one-second tick. What the width cuts off is in the tooltip. Hidden while the semester
-// has no rota.
+// ("今日值日：第2组 张三、李四"), beside its tabs. It reads the rota and the school calendar when
+// the date turns and when the rota is stored, never on the timetable's one-second tick. What the
+// width cuts off is in the tooltip. Hidden while the semester has no rota.
 class DutyLine : public QLabel {
     Q_OBJECT
 public:

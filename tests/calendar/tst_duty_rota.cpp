@@ -170,7 +170,8 @@ void DutyRotaTest::splitInRosterOrder() {
 
 void DutyRotaTest::ungroupedNamesKeepDuplicates() {
     const QStringList roster{"张三", "李四", "张三", "王五", "赵六"};
-    QCOMPARE(ungrouped(roster, {{"张三"}, {"赵六", "已转学"}}), (QStringList{"李四", "张三", "王五"}));
+    QCOMPARE(ungrouped(roster, {{"张三"}, {"赵六", "已转学"}}),
+             (QStringList{"李四", "张三", "王五"}));
     QCOMPARE(ungrouped(roster, {}), roster);
 }
 
@@ -192,8 +193,8 @@ void DutyRotaTest::workspaceCalendarCountsItsHolidaysAndMakeUpDays() {
     const Rota rota = threeGroups(QDate(2024, 9, 2));
     // Weekdays only: Wednesday 18th is the thirteenth school day.
     QCOMPARE(groupOn(rota, QDate(2024, 9, 18), schoolCalendar(ws)), 0);
-    QVERIFY(calendar::addHoliday(ws.holidayTable(),
-                                 {QDate(2024, 9, 16), QDate(2024, 9, 17), QStringLiteral("中秋节")}));
+    QVERIFY(calendar::addHoliday(
+        ws.holidayTable(), {QDate(2024, 9, 16), QDate(2024, 9, 17), QStringLiteral("中秋节")}));
     calendar::Swap makeUp;
     makeUp.date = QDate(2024, 9, 14);
     makeUp.kind = calendar::SwapKind::TakeWeekday;

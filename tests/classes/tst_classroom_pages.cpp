@@ -187,7 +187,8 @@ void ClassroomPagesTest::autoGroupSplitsInRosterOrderAndAsksFirst() {
                                    {"学生8", "学生9", "学生10"}};
     QCOMPARE(env.storedRota().groups, three);
     QCOMPARE(env.storedRota().start, kMonday.date());
-    QCOMPARE(groupsShown(tree)[0], (QStringList{"第1组（4人）", "学生1", "学生2", "学生3", "学生4"}));
+    QCOMPARE(groupsShown(tree)[0],
+             (QStringList{"第1组（4人）", "学生1", "学生2", "学生3", "学生4"}));
     QCOMPARE(groupsShown(tree).last(), QStringList{"未分组（0人）"});
     QCOMPARE(changed.size(), 1);
 
@@ -344,7 +345,7 @@ void ClassroomPagesTest::residentLineAfterAWeekOff() {
         everyDay.follow();
         seen << everyDay.line();
     }
-    QCOMPARE(seen[4], QStringLiteral("今日无值日"));  // Saturday 7th
+    QCOMPARE(seen[4], QStringLiteral("今日无值日"));                    // Saturday 7th
     QCOMPARE(seen[6], QStringLiteral("今日值日：第3组 学生5、学生6"));  // Monday 9th
 
     // Off from Monday evening to Thursday of the next week.
@@ -489,8 +490,8 @@ void ClassroomPagesTest::historyExportsAndTheRoundGoesOnAfterARestart() {
     const QString path = env.shell.desktop + QStringLiteral("/点名.xlsx");
     env.prompter.saveFiles.enqueue(path);
     window.exportDay();
-    QVERIFY(env.prompter.saveProposals.last().endsWith(
-        QStringLiteral("2024年9月2日点名记录.xlsx")));
+    QVERIFY(
+        env.prompter.saveProposals.last().endsWith(QStringLiteral("2024年9月2日点名记录.xlsx")));
     env.settle();
     QTRY_VERIFY(QFileInfo::exists(path));
     workbook::Grid grid = readBack(path);

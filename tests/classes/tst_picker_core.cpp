@@ -153,8 +153,12 @@ void PickerCoreTest::studentsOnLeaveAreLeftOut() {
 void PickerCoreTest::roundGoesOnFromTheHistory() {
     Picker p;
     p.setRoster(roster(4));
-    p.setHistory({{kAt, "学生1", 1}, {kAt, "学生2", 1}, {kAt, "学生3", 1}, {kAt, "学生4", 1},
-                  {kAt, "学生3", 2}, {kAt, "已转学", 2}});
+    p.setHistory({{kAt, "学生1", 1},
+                  {kAt, "学生2", 1},
+                  {kAt, "学生3", 1},
+                  {kAt, "学生4", 1},
+                  {kAt, "学生3", 2},
+                  {kAt, "已转学", 2}});
     QCOMPARE(p.round(), 2);
     QCOMPARE(p.pickedInRound(), 2);
     QCOMPARE(p.leftInRound(), 3);
@@ -171,13 +175,14 @@ void PickerCoreTest::awayAtNow_data() {
     QTest::addColumn<QStringList>("away");
     // 张三 8:30 to 17:00 on the 15th; 李四 the 14th to the 16th, back on the 15th at 10:00;
     // 王五 the whole week.
-    QTest::newRow("before anyone") << QDateTime(QDate(2024, 3, 14), QTime(7, 0)) << QStringList{"王五"};
+    QTest::newRow("before anyone")
+        << QDateTime(QDate(2024, 3, 14), QTime(7, 0)) << QStringList{"王五"};
     QTest::newRow("morning") << QDateTime(QDate(2024, 3, 15), QTime(9, 0))
                              << QStringList{"张三", "李四", "王五"};
     QTest::newRow("李四 back") << QDateTime(QDate(2024, 3, 15), QTime(10, 0))
                                << QStringList{"张三", "王五"};
-    QTest::newRow("the end is not away") << QDateTime(QDate(2024, 3, 15), QTime(17, 0))
-                                         << QStringList{"王五"};
+    QTest::newRow("the end is not away")
+        << QDateTime(QDate(2024, 3, 15), QTime(17, 0)) << QStringList{"王五"};
     QTest::newRow("next week") << QDateTime(QDate(2024, 3, 25), QTime(9, 0)) << QStringList{};
 }
 
