@@ -22,8 +22,10 @@ namespace {
 constexpr double kInactiveOpacity = 240.0 / 255.0;
 constexpr int kTickMs = 1000;
 const QPoint kStartPosition(900, 30);
-// What the tabs leave of the row in a 600-pixel window, with room for "随机点名".
-constexpr int kDutyLineWidth = 200;
+// What the five tabs leave of the row in a 600-pixel window (about 330 pixels) is shared by the
+// timetable's day, today's duty group (all names in its tooltip) and "随机点名".
+constexpr int kPageCornerWidth = 150;
+constexpr int kDutyLineWidth = 100;
 
 }  // namespace
 
@@ -75,9 +77,14 @@ ResidentWindow::ResidentWindow(AppContext& context, MainState& state, PageFactor
         m_tabs->addTab(m_pages[i], titles[i]);
         connect(m_pages[i], &ResidentPage::selectPageRequested, this, &ResidentWindow::selectPage);
     }
-    // The tab row has room to the right of the tabs; the timetable page shows its day there.
-    if (QWidget* corner = m_pages[Timetable]->tabCorner())
-        m_tabs->setCornerWidget(corner, Qt::TopRightCorner);
+    // The tab row has room to the right of the tabs; the timetable page shows its day there,
+    // before today's duty group and "随机点名", narrowed so the three fit beside the five tabs.
+    if (QWidget* pageCorner = m_pages[Timetable]->tabCorner()) {
+        m_pageCorner = pageCorner;
+        pageCorner->setFixedWidth(kPageCornerWidth);
+        if (auto* row = qobject_cast<QHBoxLayout*>(m_tabs->cornerWidget()->layout()))
+            row->insertWidget(0, pageCorner);
+    }
 
     auto makeTimer = [this](const char* name) {
         auto* timer = new QTimer(this);
@@ -147,8 +154,7 @@ void ResidentWindow::onPageChanged(int index) {
     else if (!m_idleTimer->isActive())
         m_idleTimer->start();
     setWindowOpacity(1.0);
-    if (QWidget* corner = m_tabs->cornerWidget(Qt::TopRightCorner))
-        corner->setVisible(index == Timetable);
+    if (m_pageCorner) m_pageCorner->setVisible(index == Timetable);
     if (m_shownPage >= 0 && m_shownPage != index) m_pages[m_shownPage]->pageLeft();
     m_shownPage = index;
     m_pages[index]->pageShown();

@@ -67,6 +67,7 @@ private:
     AppContext& m_context;
     MainState& m_state;
     QTabWidget* m_tabs = nullptr;
+    QWidget* m_pageCorner = nullptr;  // the timetable page's part of the row beside the tabs
     std::array<ResidentPage*, PageCount> m_pages{};
     QTimer* m_timetableTimer = nullptr;
     QTimer* m_memoTimer = nullptr;
