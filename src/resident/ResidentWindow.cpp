@@ -24,8 +24,8 @@ constexpr int kTickMs = 1000;
 const QPoint kStartPosition(900, 30);
 // What the five tabs leave of the row in a 600-pixel window (about 330 pixels) is shared by the
 // timetable's day, today's duty group (all names in its tooltip) and "随机点名".
-constexpr int kPageCornerWidth = 150;
-constexpr int kDutyLineWidth = 100;
+constexpr int kPageCornerWidth = 190;
+constexpr int kDutyLineWidth = 80;
 
 }  // namespace
 
