@@ -37,9 +37,13 @@ void DutyLine::refresh() {
 }
 
 void DutyLine::showLine() {
-    // Names beyond the window's width are in the tooltip.
-    setText(
-        fontMetrics().elidedText(m_line, Qt::ElideRight, std::max(100, contentsRect().width())));
+    // Where the names do not fit, the group alone ("值日：第2组"); the names are in the tooltip.
+    const int room = contentsRect().width();
+    QString shown = m_line;
+    if (fontMetrics().horizontalAdvance(shown) > room &&
+        shown.startsWith(QStringLiteral("今日值日：")))
+        shown = shown.mid(2).section(u' ', 0, 0);
+    setText(fontMetrics().elidedText(shown, Qt::ElideRight, std::max(40, room)));
     setToolTip(m_line);
 }
 
