@@ -216,7 +216,10 @@ private slots:
 
 void TestRosterPage::startUpOffersSemestersAndShowsRoster() {
     Fixture f(3);
-    QCOMPARE(f.page->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"))->count(), 2);
+    // 花名册, 请假管理 and 值日安排.
+    const auto* tabs = f.page->findChild<QTabWidget*>(QStringLiteral("班级管理_选择夹"));
+    QCOMPARE(tabs->count(), 3);
+    QCOMPARE(tabs->tabText(2), QStringLiteral("值日安排"));
     QVERIFY(f.page->findChild<QComboBox*>(QStringLiteral("班级管理_请假管理_组合框_学期")));
     QVERIFY(f.page->findChild<QTreeView*>(QStringLiteral("班级管理_请假管理_超级列表框")));
     for (const char* name :
