@@ -53,7 +53,7 @@ const QDBusArgument& operator>>(const QDBusArgument& argument, PortalShortcut& s
     return argument;
 }
 
-// The trigger the portal is asked to prefer, in the form of the XDG shortcuts specification
+// The trigger the portal is asked to prefer, written as desktop shortcut settings write keys
 // ("CTRL+ALT+q", "F9"); empty for a key that has no name there.
 QString preferredTrigger(QKeyCombination key) {
     QStringList parts;
