@@ -12,7 +12,7 @@ set -uo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 bash scripts/install-deps.sh mingw-w64 wine wine64 locales ninja-build xvfb xauth openbox \
-  imagemagick fonts-noto-cjk nsis zip unzip binutils-mingw-w64-x86-64 xdotool x11-utils || exit 1
+  imagemagick fonts-noto-cjk fonts-dejavu-core ccache nsis zip unzip binutils-mingw-w64-x86-64 xdotool x11-utils || exit 1
 
 # Our users run Windows with the Chinese (GBK) code page; Wine takes it from the locale, and needs
 # the locale itself to turn Chinese file names into Unix ones.
@@ -59,7 +59,11 @@ bash scripts/windows-deps.sh || exit 1
 prefix=$HOME/.cache/zevrin-windows/current/prefix
 echo "test-windows: libraries ready after $((SECONDS - t0)) s"
 t1=$SECONDS
-cmake --preset windows >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
+# Compiled objects are kept between runs (ccache), keyed by paths relative to the checkout, so any
+# clean checkout on this machine reuses them; only what changed is compiled again.
+export CCACHE_BASEDIR=$repo
+cmake --preset windows -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 cmake --build build-windows -j"$(nproc)" >"$work/build.log" 2>&1 || { grep -E "error|Error" -A3 "$work/build.log" | head -60; exit 1; }
 echo "test-windows: program, tests and benchmarks built in $((SECONDS - t1)) s"
 
@@ -80,14 +84,30 @@ winpthread=$(dirname "$(x86_64-w64-mingw32-gcc-posix -print-file-name=libwinpthr
 export WINEPATH="$(winepath -w "$prefix/bin");$(winepath -w "$runtime");$(winepath -w "$winpthread")"
 # Wine passes a Unix QT_* variable on to the Windows program only when it is spelled WINEQT_*.
 export WINEQT_PLUGIN_PATH="$(winepath -w "$prefix/plugins")"
+# The tests' offscreen platform has no fontconfig on Windows: it reads the faces in one folder.
+# These are the ones the Linux tests measure with, so the windows come out the same size.
+mkdir -p "$work/fonts"
+for f in /usr/share/fonts/opentype/noto/NotoSansCJK-Regular.ttc /usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc \
+  /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf; do
+  [ -f "$f" ] && ln -sf "$f" "$work/fonts/"
+done
+export WINEQT_QPA_FONTDIR="$(winepath -w "$work/fonts")"
 
 # ---- 3. The tests under Wine -----------------------------------------------------------------
 # Tests that cannot pass under Wine for Wine's own reasons, with the reason:
-wine_only_failures=$(grep -v '^\s*#' tests/windows/wine-exclusions.txt 2>/dev/null | awk 'NF {print $1}' | paste -sd'|')
+exclusions=tests/windows/wine-exclusions.txt
+wine_only_failures=$(grep -v '^\s*#' "$exclusions" | awk 'NF {print $1}' | paste -sd'|')
+hang_at_exit=$(grep -v '^\s*#' "$exclusions" | awk '$2 == "exit-hang" {print $1}')
 t2=$SECONDS
-ctest_args=(--test-dir build-windows --output-on-failure -j1 --timeout 600)
+ctest_args=(--test-dir build-windows --output-on-failure -j"$(nproc)" --timeout 600)
 [ -n "$wine_only_failures" ] && ctest_args+=(-E "^(${wine_only_failures})\$")
 check "the core and page tests pass under Wine" ctest "${ctest_args[@]}"
+for t in $hang_at_exit; do
+  timeout 300 wine "build-windows/bin/$t.exe" -o "$(winepath -w "$work/$t.txt"),txt" >/dev/null 2>&1
+  grep -a '^FAIL' -A3 "$work/$t.txt" 2>/dev/null
+  check "$t passes under Wine (its hang at exit aside)" \
+    grep -qaE '^Totals: [0-9]+ passed, 0 failed' "$work/$t.txt"
+done
 echo "test-windows: tests under Wine took $((SECONDS - t2)) s"
 
 # ---- 4. The real program on a display ------------------------------------------------------------

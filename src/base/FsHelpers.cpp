@@ -42,10 +42,18 @@ qsizetype lastSeparator(const QString& path) {
     return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
 }
 
-// Anything at the path, a dangling symbolic link included.
+// Anything at the path, a dangling symbolic link included. Qt takes every name ending in .lnk on
+// Windows for a shortcut, whether or not there is a file of that name, so Windows itself is asked.
 bool entryExists(const QString& path) {
+#ifdef Q_OS_WIN
+    const QString native = QDir::toNativeSeparators(path);
+    return !native.isEmpty() &&
+           GetFileAttributesW(reinterpret_cast<const wchar_t*>(native.utf16())) !=
+               INVALID_FILE_ATTRIBUTES;
+#else
     const QFileInfo info(path);
     return info.exists() || info.isSymbolicLink();
+#endif
 }
 
 // A shortcut is listed and copied as a file, whatever it points to: a .lnk file on Windows, and
@@ -139,6 +147,23 @@ bool commitSynced(QSaveFile& file) {
 // Streams source into a temporary file beside destination and renames it into place, so an
 // interrupted copy never leaves half a file where a whole one was.
 bool copyContents(const QString& source, const QString& destination) {
+#ifdef Q_OS_WIN
+    // Qt's save file takes a name ending in .lnk for a shortcut to write through, and finds no file
+    // to write where there is none yet: a shortcut is copied under a name of its own and moved
+    // into place.
+    if (destination.endsWith(QLatin1String(".lnk"), Qt::CaseInsensitive)) {
+        const QString temp = destination + QStringLiteral(".copying");
+        if (!copyContents(source, temp)) return false;
+        const QString from = QDir::toNativeSeparators(temp);
+        const QString to = QDir::toNativeSeparators(destination);
+        if (MoveFileExW(reinterpret_cast<const wchar_t*>(from.utf16()),
+                        reinterpret_cast<const wchar_t*>(to.utf16()),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
+        QFile::remove(temp);
+        return false;
+    }
+#endif
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly)) return false;
     QSaveFile out(destination);
@@ -153,8 +178,11 @@ bool copyContents(const QString& source, const QString& destination) {
         out.cancelWriting();
         return false;
     }
+    // Closed before the rename: Windows does not replace a file that is still open.
+    const QFileDevice::Permissions permissions = in.permissions();
+    in.close();
     if (!commitSynced(out)) return false;
-    QFile::setPermissions(destination, in.permissions());
+    QFile::setPermissions(destination, permissions);
     return true;
 }
 
@@ -360,6 +388,8 @@ bool copyFile(const QString& source, const QString& destination, bool failIfExis
     if (!entryExists(from.filePath()) || (from.isDir() && !isShortcutLink(from))) return false;
     if (entryExists(to)) {
         if (failIfExists) return false;
+        // Onto itself: the file is already what the copy would make.
+        if (samePath(from.canonicalFilePath(), QFileInfo(to).canonicalFilePath())) return true;
     }
     if (!QDir().mkpath(QFileInfo(to).absolutePath())) return false;
     return copyOneFile(from, to);
@@ -426,8 +456,7 @@ bool isLink(const QString& path) {
 }
 
 bool presentOnDisk(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
+    return entryExists(path);
 }
 
 namespace {

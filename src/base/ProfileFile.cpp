@@ -235,13 +235,21 @@ QString read(const QString& file, const QString& section, const QString& key) {
     for (qsizetype i = header + 1; i < end; ++i) {
         const Line& l = doc.lines[i];
         if (l.kind != Line::Entry || !sameName(l.name, key)) continue;
-        // Windows fills the buffer and cuts what does not fit; we cut at a whole character.
-        const QByteArray bytes = encodeText(l.value);
-        if (bytes.size() < kValueBufferBytes) return l.value;
-        QString cut = textcodec::decode(kCodec, bytes.left(kValueBufferBytes - 1));
-        while (!cut.isEmpty() && encodeText(cut).size() > kValueBufferBytes - 1) cut.chop(1);
-        if (!cut.isEmpty() && cut.back() == QChar::ReplacementCharacter) cut.chop(1);
-        return cut;
+        // Windows fills the buffer and cuts what does not fit; we cut before the first character
+        // that would not fit whole (surrogate pairs go together).
+        if (encodeText(l.value).size() < kValueBufferBytes) return l.value;
+        const QString& value = l.value;
+        int used = 0;
+        qsizetype cut = 0;
+        while (cut < value.size()) {
+            const qsizetype n = value[cut].isHighSurrogate() && cut + 1 < value.size() ? 2 : 1;
+            const int bytes =
+                value[cut].unicode() < 0x80 ? 1 : int(encodeText(value.mid(cut, n)).size());
+            if (used + bytes > kValueBufferBytes - 1) break;
+            used += bytes;
+            cut += n;
+        }
+        return value.left(cut);
     }
     return {};
 }

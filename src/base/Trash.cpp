@@ -13,8 +13,7 @@ namespace trash {
 
 namespace {
 bool present(const QString& path) {
-    const QFileInfo fi(path);
-    return fi.exists() || fi.isSymLink();
+    return fs::presentOnDisk(path);
 }
 }  // namespace
 

@@ -14,7 +14,7 @@ namespace lessonfs {
 namespace {
 
 bool present(const QFileInfo& fi) {
-    return fi.exists() || fi.isSymLink();
+    return fs::presentOnDisk(fi.filePath());
 }
 
 }  // namespace

@@ -302,11 +302,9 @@ Result Outline::addSection(int book, int chapter, const QString& typed) {
 // --- rename --------------------------------------------------------------------------------------
 
 bool Outline::renameOnDisk(const QString& from, const QString& to, bool isFolder) const {
-    const QFileInfo source(from);
-    if (source.exists() || source.isSymLink()) return m_rename(from, to);
+    if (fs::presentOnDisk(from)) return m_rename(from, to);
     // Nothing to carry over (removed by hand): the new name only needs its place.
-    const QFileInfo target(to);
-    if (target.exists() || target.isSymLink()) return false;
+    if (fs::presentOnDisk(to)) return false;
     return isFolder ? QDir().mkpath(to) : true;
 }
 

@@ -67,7 +67,9 @@ QIcon ShellIcons::iconOf(const QFileInfo& info, int depth) {
         return icon;
     }
 #endif
-    const bool folder = exists ? info.isDir() : suffix.isEmpty();
+    // A shortcut is a file of its own, though Qt reads through it to a folder on Windows: the shell
+    // gives it its own icon, arrow included.
+    const bool folder = exists ? info.isDir() && !info.isShortcut() : suffix.isEmpty();
     if (folder) {
         key = QStringLiteral("folder:");
     } else if (exists && (iconBelongsToFile(suffix) || info.isExecutable())) {

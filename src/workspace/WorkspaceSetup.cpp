@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include "base/FsHelpers.h"
 #include "base/ProfileFile.h"
@@ -39,7 +40,11 @@ constexpr QChar kSeparator =
 
 QString defaultWorkFolderText() {
 #ifdef Q_OS_WIN
-    return QStringLiteral("D:\\Zevrin2.1");
+    // The school PC's data drive; a PC with no writable disk D: (many laptops have C: alone, and
+    // D: may be a DVD drive) gets the user's own folder instead of a folder that cannot be made.
+    const QStorageInfo d(QStringLiteral("D:/"));
+    if (d.isValid() && d.isReady() && !d.isReadOnly()) return QStringLiteral("D:\\Zevrin2.1");
+    return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1"));
 #else
     return QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1"));
 #endif

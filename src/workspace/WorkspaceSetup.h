@@ -10,8 +10,8 @@ class Workspace;
 // on the Workspace it is given and never shows anything; the window shows the returned message.
 namespace setup {
 
-// The text the work-folder window starts with: "D:\Zevrin2.1" on Windows, the home folder followed
-// by "Zevrin2.1" elsewhere (native separators).
+// The text the work-folder window starts with: "D:\Zevrin2.1" on Windows when the PC has a writable
+// disk D:, otherwise the home folder followed by "Zevrin2.1" (native separators).
 QString defaultWorkFolderText();
 
 // What "浏览" puts into the edit box for a folder chosen in the picker: a folder "Zevrin2.1"

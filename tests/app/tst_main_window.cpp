@@ -13,12 +13,15 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStorageInfo>
 #include <QStringEncoder>
 #include <QTabWidget>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 
@@ -69,6 +72,16 @@ QAction* trayItem(MainWindow& window, const QString& text) {
     for (QAction* action : window.trayMenu()->actions())
         if (action->text() == text) return action;
     return nullptr;
+}
+
+// A desktop without global keys (Wayland without the shortcuts portal).
+HotKey::BackendFactory noGlobalKeys() {
+    struct None final : HotKey::Backend {
+        bool available() const override { return false; }
+        HotKey::Result grab(QKeyCombination) override { return HotKey::Result::Unavailable; }
+        void release() override {}
+    };
+    return [](std::function<void()>) { return std::make_unique<None>(); };
 }
 
 }  // namespace
@@ -255,8 +268,13 @@ void MainWindowTest::workFolderWindowControls() {
     QVERIFY(window.isModal());
     auto* edit = window.findChild<QLineEdit*>(QStringLiteral("工作目录_编辑框"));
     QVERIFY(edit);
-    QCOMPARE(edit->text(),
-             QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1")));
+    QString proposed = QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Zevrin2.1"));
+#ifdef Q_OS_WIN
+    // The data drive where the PC has one to write on.
+    const QStorageInfo d(QStringLiteral("D:/"));
+    if (d.isValid() && d.isReady() && !d.isReadOnly()) proposed = QStringLiteral("D:\\Zevrin2.1");
+#endif
+    QCOMPARE(edit->text(), proposed);
     QCOMPARE(window.findChild<QLabel*>(QStringLiteral("透明标签1"))->text(),
              QStringLiteral("选择目录："));
     auto* browse = window.findChild<QPushButton*>(QStringLiteral("按钮_浏览"));
@@ -362,11 +380,11 @@ void MainWindowTest::pagesOutOfViewWaitUntilShown() {
 }
 
 void MainWindowTest::runsWithoutAGlobalKeyAndSaysNothing() {
-    // The offscreen platform, like Wayland, has no global keys.
     Env env;
     env.setUpWorkspace();
     MainWindow::Options options = env.options();
     options.useHotKey = true;
+    options.hotKeyBackend = noGlobalKeys();
     MainWindow window(env.context, options);
     QVERIFY(window.startUp());
     QVERIFY(!window.hotKeyRegistered());
@@ -499,7 +517,8 @@ void MainWindowTest::helpSaysWhatThisDesktopOffers() {
     Env env;
     env.setUpWorkspace();
     MainWindow::Options options = env.options(tray);
-    options.useHotKey = true;  // offscreen, like Wayland, has none
+    options.useHotKey = true;
+    options.hotKeyBackend = noGlobalKeys();
     MainWindow window(env.context, options);
     QVERIFY(window.startUp());
     window.navigation()->setCurrentIndex(MainWindow::PageSettings);

@@ -199,7 +199,7 @@ QStringList vaultsSetAside(Program& p) {
 }
 bool forgeSql(const QString& path, const char* sql) {
     sqlite3* db = nullptr;
-    const bool ok = sqlite3_open(QFile::encodeName(path).constData(), &db) == SQLITE_OK &&
+    const bool ok = sqlite3_open(path.toUtf8().constData(), &db) == SQLITE_OK &&
                     sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
     sqlite3_close(db);
     return ok;

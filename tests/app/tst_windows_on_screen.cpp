@@ -188,7 +188,10 @@ int main(int argc, char** argv) {
                    "screens": [{"name": "laptop", "x": 0, "y": 0, "width": 1366, "height": 768,
                                 "logicalDpi": 96}]})");
     file.close();
-    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config));
+    // Named from its own folder: the platform's options are split at colons, and a Windows path
+    // has one after its drive.
+    QDir::setCurrent(dir.path());
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=screen.json");
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     WindowsOnScreenTest test;

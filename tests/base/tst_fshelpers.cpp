@@ -5,6 +5,7 @@
 #include "base/ProfileFile.h"
 #include "base/Trash.h"
 #include "support/SmallDisk.h"
+#include "support/TestFiles.h"
 #include "support/TestPrompter.h"
 
 namespace {
@@ -369,6 +370,7 @@ private slots:
     void liesInside() {
         QFETCH(QString, path);
         QFETCH(bool, inside);
+        if (path.contains(QStringLiteral("out-link/"))) SKIP_WITHOUT_FOLDER_LINKS();
         put(m_root + "/area/tab/a.txt");
         put(m_root + "/outside/precious.txt");
         QVERIFY(QFile::link(m_root + "/outside", m_root + "/area/out-link"));
@@ -400,6 +402,7 @@ private slots:
     void removeEntriesToTrashOrAsk() {
         QFETCH(bool, trashWorks);
         QFETCH(bool, agree);
+        SKIP_WITHOUT_FOLDER_LINKS();  // one of the entries lies behind a linked folder
         put(m_root + "/area/tab/a.txt", "a");
         put(m_root + "/area/tab/sub/b.txt", "b");
         put(m_root + "/outside/precious.txt", "keep");

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "base/GbkText.h"
+#include "support/Wine.h"
 
 class GbkTextTest : public QObject {
     Q_OBJECT
@@ -18,6 +19,10 @@ private slots:
     void byteLength() {
         QFETCH(QString, text);
         QFETCH(int, bytes);
+        if (text.contains(u'\xD83D')) {
+            SKIP_UNDER_WINE(
+                "code page 936 gives characters beyond GBK four bytes, as GB18030 does");
+        }
         QCOMPARE(gbk::byteLength(text), bytes);
     }
 
@@ -65,9 +70,10 @@ private slots:
     void invalidBytesDecodeWithoutCrash() {
         const QByteArray bad("\x81\xFF\xFF", 3);
         QVERIFY(!gbk::isValid(bad));
-        QVERIFY(gbk::decode(bad).contains(QChar::ReplacementCharacter));
         QVERIFY(gbk::isValid(gbk::encode(QStringLiteral("我的工具"))));
         QCOMPARE(gbk::encode(QStringLiteral("我的")), QByteArray("\xCE\xD2\xB5\xC4"));
+        SKIP_UNDER_WINE("code page 936 decodes a broken pair without U+FFFD");
+        QVERIFY(gbk::decode(bad).contains(QChar::ReplacementCharacter));
     }
 };
 

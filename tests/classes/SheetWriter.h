@@ -11,13 +11,14 @@
 #include <QStringList>
 
 #include "classes/RosterRules.h"
+#include "workbook/XlsxFiles.h"
 
 namespace sheets {
 
 // `far` adds text cells in column A of far-away rows (1-based), for sheets with a stray cell.
 inline bool write(const QString& path, const QList<QStringList>& rows,
                   const QList<QPair<int, QString>>& far = {}) {
-    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    lxw_workbook* book = workbook_new(workbook::detail::cLibraryPath(path).constData());
     if (!book) return false;
     lxw_worksheet* sheet = workbook_add_worksheet(book, "学生花名册");
     for (const auto& [row, text] : far)

@@ -31,6 +31,7 @@
 #include "frame/MainState.h"
 #include "resident/ResidentWindow.h"
 #include "support/DamagedTable.h"
+#include "support/HeldOpen.h"
 #include "support/TestContext.h"
 #include "workbook/FileLock.h"
 #include "workbook/Workbook.h"
@@ -446,10 +447,8 @@ void LeavePagesTest::lockedWorkbookStopsTheReturn() {
     const QString workbookPath = leave::workbookPath(p.workspace, kNow);
     QVERIFY(QFileInfo::exists(workbookPath));
     // Another program has the semester's leave workbook open.
-    const QString lock = filelock::lockFilesFor(workbookPath).first();
-    QFile lockFile(lock);
-    QVERIFY(lockFile.open(QIODevice::WriteOnly));
-    lockFile.close();
+    HeldOpen other(workbookPath);
+    QVERIFY(other.held());
 
     p.selectLeaveRow(0);
     p.menu(QStringLiteral("销假"));
@@ -458,7 +457,7 @@ void LeavePagesTest::lockedWorkbookStopsTheReturn() {
     QCOMPARE(p.prompter.lastTitle(), leave::kTitle);
     QCOMPARE(p.returned(0), leave::kAway);
 
-    QVERIFY(QFile::remove(lock));
+    QVERIFY(other.release());
     p.menu(QStringLiteral("销假"));
     QVERIFY(p.returned(0) != leave::kAway);
 }

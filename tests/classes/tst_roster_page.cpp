@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+#include "../workbook/PackageKit.h"
 #include "SheetWriter.h"
 #include "app/MainWindow.h"
 #include "base/Semester.h"
@@ -166,7 +167,7 @@ QPushButton* button(RecordEditor& editor, const QString& name) {
 
 QByteArray sheetXml(const QString& xlsx) {
     int error = 0;
-    zip_t* archive = zip_open(QFile::encodeName(xlsx).constData(), ZIP_RDONLY, &error);
+    zip_t* archive = zip_open(kit::zipOpenName(xlsx).constData(), ZIP_RDONLY, &error);
     if (!archive) return {};
     QByteArray xml;
     if (zip_file_t* file = zip_fopen(archive, "xl/worksheets/sheet1.xml", 0)) {

@@ -174,7 +174,15 @@ void ExportsTest::everyExportSaysWhereItWent() {
         // The page keeps it in its status text once the note has gone.
         QCOMPARE(window.statusPart(0)->text(), said);
     }
-    QCOMPARE(note->findChild<QLabel*>(QStringLiteral("导出提示_标签_位置"))->text(), said);
+    // A path too long for the window is shortened in its middle, keeping the file name; the tip
+    // holds it whole.
+    auto* where = note->findChild<QLabel*>(QStringLiteral("导出提示_标签_位置"));
+    QCOMPARE(where->toolTip(), QDir::toNativeSeparators(target));
+    const QString shown = where->text();
+    const qsizetype cut = shown.indexOf(u'…');
+    QVERIFY2(shown == said || (cut > 0 && said.startsWith(shown.left(cut)) &&
+                               shown.endsWith(QFileInfo(target).fileName())),
+             qPrintable(shown));
     auto* open = note->findChild<QPushButton*>(QStringLiteral("导出提示_按钮_打开所在文件夹"));
     QVERIFY(open && open->isVisible());
     QCOMPARE(open->text(), QStringLiteral("打开所在文件夹"));

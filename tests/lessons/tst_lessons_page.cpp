@@ -421,6 +421,7 @@ private slots:
         const QString outsideSection = QDir::cleanPath(m_outside + u'/' + relative);
         writeFile(outsideSection + QStringLiteral("/a.txt"), "outside");
         writeFile(outsideSection + QStringLiteral("/b.txt"), "outside");
+        SKIP_WITHOUT_FOLDER_LINKS();
         QVERIFY(QDir(folder).removeRecursively());
         QVERIFY(QFile::link(m_outside, folder));
 

@@ -16,6 +16,7 @@
 #include "support/TempWorkspace.h"
 #include "support/TestFiles.h"
 #include "support/TestPrompter.h"
+#include "support/Wine.h"
 #include "workspace/Workspace.h"
 
 namespace {
@@ -241,6 +242,7 @@ private slots:
     // The whole tools area replaced by a link: the tab folders it leads to are somewhere else, and
     // deleting a tab removes nothing there (and keeps the tab).
     void deleteTabThroughALinkedAreaRemovesNothing() {
+        SKIP_WITHOUT_FOLDER_LINKS();
         tooltabs::addTab(*m_ws, "乙");
         const QString real = m_outside + "/别处";
         QVERIFY(QDir().rename(m_ws->toolsArea(), real));
@@ -261,6 +263,7 @@ private slots:
     // A tab folder replaced by a link to a folder outside the work folder: deleting, renaming and
     // replacing its items never touches the files out there.
     void linkedTabFolderLeadsNowhere() {
+        SKIP_WITHOUT_FOLDER_LINKS();
         for (const char* n : {"a.txt", "b.txt", "c.txt"})
             writeFile(m_outside + "/外/" + QString::fromUtf8(n), "old");
         tooltabs::addTab(*m_ws, "链接");
@@ -362,6 +365,9 @@ private slots:
         QCOMPARE(captions(items().refresh()), expected);
         QCOMPARE(items().pathOfRow(1), tab() + u'/' + longName);
 
+        SKIP_UNDER_WINE(
+            "a Windows name is a Linux one here: the replacing copy's temporary name "
+            "beside this one has more than the 255 bytes Linux allows");
         writeFile(m_outside + u'/' + longName, "new");
         TestPrompter prompter;
         prompter.answers << Prompter::Answer::Yes;

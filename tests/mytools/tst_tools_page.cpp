@@ -31,6 +31,7 @@
 #include "support/TestFiles.h"
 #include "support/TestPrompter.h"
 #include "support/TestShell.h"
+#include "support/Wine.h"
 #include "workbook/WorkbookQueue.h"
 #include "workspace/Workspace.h"
 
@@ -107,6 +108,19 @@ private slots:
         m_shell.explored.clear();
         m_shell.hasProgram = true;
         m_page = std::make_unique<ToolsPage>(*m_ctx, *m_state);
+        if (underWine()) {
+            // Wine: IFileOperation, through which Qt moves files to the recycle bin, is a stub.
+            // The test's own trash folder stands in for it.
+            m_page->setTrash([this](const QString& path) {
+                const QString files = m_home.path() + QStringLiteral("/Trash/files");
+                QDir().mkpath(files);
+                const QString name = QFileInfo(path).fileName();
+                QString to = files + u'/' + name;
+                for (int n = 2; QFileInfo::exists(to); ++n)
+                    to = files + u'/' + QString::number(n) + u'-' + name;
+                return QDir().rename(path, to);
+            });
+        }
         m_page->resize(700, 500);
     }
     void cleanup() {
@@ -295,6 +309,11 @@ private slots:
     }
 
     void shortcutShowsItsOwnIcon() {
+#ifdef Q_OS_WIN
+        QSKIP(
+            "the Windows shell draws a shortcut's icon, and the tests' offscreen platform has "
+            "no shell icons");
+#endif
         m_page->startUp();
         const QString folder = m_tmp->root() + QStringLiteral("/桌面/资料");
         QDir().mkpath(folder);

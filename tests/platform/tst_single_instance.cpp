@@ -6,8 +6,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 #include <QApplication>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -30,6 +35,34 @@
 #include "workspace/WorkspaceSetup.h"
 
 namespace {
+// Sets a file's modification time back by 30 days. On Windows the running instance holds its lock
+// file open for writing without sharing; changing the file's times needs no more than the right
+// to write its attributes, which that leaves to others.
+bool ageByThirtyDays(const QString& path) {
+#ifdef Q_OS_WIN
+    const HANDLE h =
+        CreateFileW(reinterpret_cast<const wchar_t*>(path.utf16()), FILE_WRITE_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    ULARGE_INTEGER t;
+    t.LowPart = now.dwLowDateTime;
+    t.HighPart = now.dwHighDateTime;
+    t.QuadPart -= 30ULL * 24 * 3600 * 10'000'000ULL;  // in 100 ns steps
+    const FILETIME then{t.LowPart, t.HighPart};
+    const bool ok = SetFileTime(h, nullptr, nullptr, &then) != FALSE;
+    CloseHandle(h);
+    return ok;
+#else
+    QFile file(path);
+    return file.open(QIODevice::ReadWrite) &&
+           file.setFileTime(QDateTime::currentDateTime().addDays(-30),
+                            QFileDevice::FileModificationTime);
+#endif
+}
+
 // "second:<key>", "hold:<key>", or as another user "foreign-listen:<socket path>" and
 // "foreign-activate:<socket path>".
 const char* kRoleVariable = "ZEVRIN_TEST_INSTANCE_ROLE";
@@ -185,11 +218,7 @@ void SingleInstanceTest::aRunningInstanceKeepsItsLockForever() {
     const QString key = uniqueKey();
     SingleInstance first(key);
     QVERIFY(first.claim());
-    QFile lock(first.lockFilePath());
-    QVERIFY(lock.open(QIODevice::ReadWrite));
-    QVERIFY(lock.setFileTime(QDateTime::currentDateTime().addDays(-30),
-                             QFileDevice::FileModificationTime));
-    lock.close();
+    QVERIFY(ageByThirtyDays(QDir::toNativeSeparators(first.lockFilePath())));
 
     QProcess second;
     QCOMPARE(runHelper(QStringLiteral("second:") + key, second), 0);

@@ -5,11 +5,13 @@
 #include <QFile>
 #include <algorithm>
 
+#include "workbook/XlsxFiles.h"
+
 namespace fixtures {
 
 bool writeWorkbook(const QString& path, const QList<Cell>& cells) {
     QFile::remove(path);
-    const QByteArray file = path.toUtf8();
+    const QByteArray file = workbook::detail::cLibraryPath(path);
     lxw_workbook* book = workbook_new(file.constData());
     if (!book) return false;
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);

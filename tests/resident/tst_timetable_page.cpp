@@ -17,6 +17,7 @@
 #include "frame/MainState.h"
 #include "resident/ResidentWindow.h"
 #include "resident/TimetablePage.h"
+#include "support/HeldOpen.h"
 #include "support/TempWorkspace.h"
 #include "support/TestClock.h"
 #include "support/TestPrompter.h"
@@ -486,10 +487,8 @@ void TimetablePageTest::editWaitsForTheLockFileThenReloads() {
 
     // The spreadsheet program starts, locks the file, and the user saves new lessons.
     QTest::qWait(50);
-    const QString lock = filelock::lockFilesFor(path).first();
-    QFile lockFile(lock);
-    QVERIFY(lockFile.open(QIODevice::WriteOnly));
-    lockFile.close();
+    HeldOpen editor(path);
+    QVERIFY(editor.held());
     QVERIFY(fixtures::writeWorkbook(path, fixtures::timetableCells(QStringLiteral("丙"))));
     QTest::qWait(100);
     QCOMPARE(loaded.count(), 0);
@@ -502,7 +501,7 @@ void TimetablePageTest::editWaitsForTheLockFileThenReloads() {
 
     // The program closes the workbook: the page reloads it.
     QCOMPARE(note->text(), QStringLiteral("正在等待关闭《一班.xlsx》"));
-    QVERIFY(QFile::remove(lock));
+    QVERIFY(editor.release());
     QVERIFY(loaded.wait(5000));
     QCOMPARE(lessonsShown(page.get()), lessonsOf(QStringLiteral("丙")));
     QCOMPARE(note->text(), QString());

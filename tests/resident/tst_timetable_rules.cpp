@@ -7,6 +7,7 @@
 #include "calendar/Schedule.h"
 #include "calendar/SchoolCalendar.h"
 #include "calendar/WeekSheets.h"
+#include "support/HeldOpen.h"
 #include "workbook/FileLock.h"
 #include "workbook/UnlockWait.h"
 #include "workbook/Workbook.h"
@@ -420,7 +421,6 @@ void TimetableRulesTest::unlockWatch() {
 void TimetableRulesTest::waitFollowsLockFileAppearingAndDisappearing() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("课表.xlsx"));
-    const QString lock = filelock::lockFilesFor(path).first();
     touch(path);
     int done = 0;
     UnlockWait::Options options;
@@ -431,10 +431,11 @@ void TimetableRulesTest::waitFollowsLockFileAppearingAndDisappearing() {
     QSignalSpy finished(wait, &UnlockWait::finished);
     QTest::qWait(50);  // the editing program is still starting
     QCOMPARE(done, 0);
-    touch(lock);
+    HeldOpen editor(path);
+    QVERIFY(editor.held());
     QTest::qWait(50);
     QCOMPARE(done, 0);
-    QVERIFY(QFile::remove(lock));
+    QVERIFY(editor.release());
     QTRY_COMPARE(done, 1);
     QCOMPARE(finished.count(), 1);
     QTest::qWait(50);

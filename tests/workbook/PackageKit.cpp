@@ -2,16 +2,25 @@
 
 #include <zip.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 namespace kit {
 
+QByteArray zipOpenName(const QString& path) {
+#ifdef Q_OS_WIN
+    return QDir::toNativeSeparators(path).toUtf8();
+#else
+    return QFile::encodeName(path);
+#endif
+}
+
 QByteArray zip(const Entries& entries, bool stored) {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("p.zip"));
     int code = 0;
-    zip_t* z = zip_open(QFile::encodeName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    zip_t* z = zip_open(zipOpenName(path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
     if (!z) return {};
     for (const auto& [name, bytes] : entries) {
         // libzip reads the buffers at zip_close, so they must outlive it: copy into malloc'd memory

@@ -11,6 +11,10 @@ namespace kit {
 
 using Entries = QList<QPair<QString, QByteArray>>;
 
+// A path as libzip's zip_open() takes it: UTF-8 on Windows (libzip makes a wide name of it
+// there), the file system's own encoding elsewhere.
+QByteArray zipOpenName(const QString& path);
+
 // A zip holding the entries; deflated unless `stored`.
 QByteArray zip(const Entries& entries, bool stored = false);
 // One part of a zip package; empty when missing.

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "base/ProfileFile.h"
+#include "support/Wine.h"
 #include "workspace/AccessPassword.h"
 
 class AccessPasswordTest : public QObject {
@@ -132,6 +133,7 @@ private slots:
         QCOMPARE(int(vault::checkTyped(ini(), emoji)), int(vault::Check::Neither));
         QVERIFY(!vault::writeAccessPassword(ini(), emoji));
         QCOMPARE(vault::readAccessPassword(ini()), std::optional<QString>(QStringLiteral("ab?cd")));
+        SKIP_UNDER_WINE("no code page 54936 (GB18030): the file cannot hold the emoji");
         QVERIFY(profile::write(ini(), QStringLiteral("初始化"), QStringLiteral("初始密码"), emoji));
         QCOMPARE(vault::initialAccessPassword(ini()), QStringLiteral("246813"));
     }

@@ -95,12 +95,17 @@ private slots:
         QCOMPARE(vaultContents(ws.vaultTable(), u("新 pw")), std::optional(entries()));
         QVERIFY(!vaultContents(ws.vaultTable(), u("246813")));
         // The pending value is gone from the file, not left as an empty line.
-        QFile config(ws.configFile());
-        QVERIFY(config.open(QIODevice::ReadOnly));
-        QVERIFY(!config.readAll().contains(gbk::encode(u("待生效数据"))));
+        {
+            // Closed again before the next change: Windows replaces no file that is open.
+            QFile config(ws.configFile());
+            QVERIFY(config.open(QIODevice::ReadOnly));
+            QVERIFY(!config.readAll().contains(gbk::encode(u("待生效数据"))));
+        }
 
         // An empty new password is accepted and still protects the vault.
-        QVERIFY(vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), QString()).ok);
+        const auto emptied =
+            vault::changeAccessPassword(ws.configFile(), ws.vaultTable(), QString());
+        QVERIFY2(emptied.ok, qPrintable(emptied.message));
         QCOMPARE(vaultContents(ws.vaultTable(), QString()), std::optional(entries()));
         QCOMPARE(Table::protectionOf(ws.vaultTable()), Table::ProtectionState::Protected);
     }
