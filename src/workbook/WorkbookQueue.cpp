@@ -1,12 +1,12 @@
 #include "workbook/WorkbookQueue.h"
 
 #include <QDebug>
+#include <QThread>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 struct WorkbookQueue::Impl {
     std::mutex mutex;
@@ -19,7 +19,10 @@ struct WorkbookQueue::Impl {
     std::deque<Task> tasks;
     bool running = false;
     bool stopping = false;
-    std::thread worker;
+    // A thread Qt starts itself: what Qt keeps per thread (a regular expression's JIT stack, for
+    // one) is released inside it as it ends. Of a thread the standard library starts, Windows
+    // builds of Qt clean up from another thread after it has gone, which crashed there.
+    std::unique_ptr<QThread> worker;
 
     void loop() {
         std::unique_lock<std::mutex> lock(mutex);
@@ -48,7 +51,8 @@ struct WorkbookQueue::Impl {
 };
 
 WorkbookQueue::WorkbookQueue(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
-    d->worker = std::thread([impl = d.get()] { impl->loop(); });
+    d->worker.reset(QThread::create([impl = d.get()] { impl->loop(); }));
+    d->worker->start();
 }
 
 WorkbookQueue::~WorkbookQueue() {
@@ -59,7 +63,7 @@ WorkbookQueue::~WorkbookQueue() {
         dropped.swap(d->tasks);
     }
     d->wake.notify_all();
-    if (d->worker.joinable()) d->worker.join();
+    d->worker->wait();
     dropped.clear();  // outside the lock: dropping a job releases what it captured
 }
 
