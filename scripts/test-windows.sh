@@ -62,6 +62,9 @@ t1=$SECONDS
 # Compiled objects are kept between runs (ccache), keyed by paths relative to the checkout, so any
 # clean checkout on this machine reuses them; only what changed is compiled again.
 export CCACHE_BASEDIR=$repo
+# Qt Test names the test's build and source folders in a definition of every test source; no test
+# here looks files up through them, so they stay out of the key.
+export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
 cmake --preset windows -DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
   >"$work/configure.log" 2>&1 || { cat "$work/configure.log"; exit 1; }
 cmake --build build-windows -j"$(nproc)" >"$work/build.log" 2>&1 || { grep -E "error|Error" -A3 "$work/build.log" | head -60; exit 1; }
@@ -94,20 +97,42 @@ done
 export WINEQT_QPA_FONTDIR="$(winepath -w "$work/fonts")"
 
 # ---- 3. The tests under Wine -----------------------------------------------------------------
-# Tests that cannot pass under Wine for Wine's own reasons, with the reason:
-exclusions=tests/windows/wine-exclusions.txt
-wine_only_failures=$(grep -v '^\s*#' "$exclusions" | awk 'NF {print $1}' | paste -sd'|')
-hang_at_exit=$(grep -v '^\s*#' "$exclusions" | awk '$2 == "exit-hang" {print $1}')
+# Each test program writes its results to a file of its own and is judged by them: under Wine a
+# program now and then hangs at exit after its last test has run (inside the unloading of
+# libstdc++-6.dll, with no test of ours running; never seen on Linux), so a program whose results
+# are complete is ended rather than waited for. Programs that cannot pass under Wine for Wine's
+# own reasons are named with the reason in tests/windows/wine-exclusions.txt.
+skipped=" $(grep -v '^\s*#' tests/windows/wine-exclusions.txt | awk '$2 == "skip" {print $1}' | paste -sd' ') "
+results="$work/results"
+mkdir -p "$results"
+run_wine_test() {  # run_wine_test <name>: 0 when every test passed
+  local out="$results/$1.txt" pid
+  WINEQT_QPA_PLATFORM=offscreen wine "build-windows/bin/$1.exe" -o "$(winepath -w "$out"),txt" \
+    >/dev/null 2>&1 &
+  pid=$!
+  for _ in $(seq 1200); do  # ten minutes at the most
+    kill -0 "$pid" 2>/dev/null || break
+    grep -qa '^\*\*\*\*\*\*\*\*\* Finished testing' "$out" 2>/dev/null && { sleep 2; break; }
+    sleep 0.5
+  done
+  kill "$pid" 2>/dev/null
+  wait "$pid" 2>/dev/null
+  grep -qaE '^Totals: [0-9]+ passed, 0 failed' "$out"
+}
 t2=$SECONDS
-ctest_args=(--test-dir build-windows --output-on-failure -j"$(nproc)" --timeout 600)
-[ -n "$wine_only_failures" ] && ctest_args+=(-E "^(${wine_only_failures})\$")
-check "the core and page tests pass under Wine" ctest "${ctest_args[@]}"
-for t in $hang_at_exit; do
-  timeout 300 wine "build-windows/bin/$t.exe" -o "$(winepath -w "$work/$t.txt"),txt" >/dev/null 2>&1
-  grep -a '^FAIL' -A3 "$work/$t.txt" 2>/dev/null
-  check "$t passes under Wine (its hang at exit aside)" \
-    grep -qaE '^Totals: [0-9]+ passed, 0 failed' "$work/$t.txt"
+for t in $(ctest --test-dir build-windows -N | sed -n 's/^ *Test *#[0-9]*: //p'); do
+  [[ "$skipped" == *" $t "* ]] && { echo "skipped under Wine: $t"; continue; }
+  [ -f "build-windows/bin/$t.exe" ] || { echo "not a Windows program: $t"; continue; }
+  while [ "$(jobs -rp | wc -l)" -ge "$(nproc)" ]; do sleep 0.2; done
+  { if run_wine_test "$t"; then echo "$t ok"; else echo "$t FAILED"; fi >>"$results/summary"; } &
 done
+wait
+sort "$results/summary" | sed 's/^/  /'
+for t in $(awk '$2 == "FAILED" {print $1}' "$results/summary"); do
+  echo "--- $t"; grep -a '^FAIL' -A3 "$results/$t.txt" 2>/dev/null || tail -5 "$results/$t.txt" 2>/dev/null
+done
+check "every test program passes under Wine ($(grep -c ' ok$' "$results/summary") of $(wc -l <"$results/summary"))" \
+  test -z "$(awk '$2 == "FAILED"' "$results/summary")"
 echo "test-windows: tests under Wine took $((SECONDS - t2)) s"
 
 # ---- 4. The real program on a display ------------------------------------------------------------

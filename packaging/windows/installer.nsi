@@ -2,7 +2,8 @@
 ; folder, a Start-menu entry, an uninstaller in the user's list of apps. The teacher's records live
 ; in the user's data folder (%LOCALAPPDATA%\Zevrin2.1), which removing the program leaves alone.
 ; makensis -DVERSION=2.1.0 -DSTAGE=<portable folder> -DOUTFILE=<setup.exe> installer.nsi
-Unicode true
+; A 64-bit installer for a 64-bit program: it runs where the program runs, and only there.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 !include "MUI2.nsh"

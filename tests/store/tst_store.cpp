@@ -730,7 +730,7 @@ private slots:
     // its password, keeps every value, and is sealed anew in the bound form at that first open.
     void tableSealedInTheEarlierFormIsRead() {
         const QString path = m_dir.filePath(u("earlier.edb"));
-        QVERIFY(QFile::copy(QFINDTESTDATA("data/vault-v1-field-bound.edb"), path));
+        QVERIFY(QFile::copy(QStringLiteral(STORE_DATA_DIR "/vault-v1-field-bound.edb"), path));
         QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
         const QList<Record> expected = {
             {u("旧网站1"), u("old1"), u("登陆甲"), u("pay1"), u("13800000001"), u("备注1")},
