@@ -40,7 +40,8 @@ public:
             }
         }
         if (buttons == Buttons::Ok) return Answer::Ok;
-        if (icon == Icon::Warning) return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
+        if (icon == Icon::Warning)
+            return buttons == Buttons::OkCancel ? Answer::Cancel : Answer::No;
         return hasYesNo ? Answer::Yes : Answer::Ok;
     }
 

@@ -187,17 +187,90 @@ void ScheduleSettingsDialog::save() {
     accept();
 }
 
+// ---- the lists of dated entries ----------------------------------------------------------------
+
+DatedListDialog::DatedListDialog(AppContext& ctx, const QDate& today, Texts texts, QWidget* parent)
+    : QDialog(parent), m_ctx(ctx), m_today(today), m_texts(std::move(texts)) {
+    setObjectName(m_texts.name);
+    setWindowTitle(m_texts.name);
+    m_list = new QListWidget(this);
+    m_list->setObjectName(m_texts.name + QStringLiteral("_列表框"));
+    m_list->setMinimumHeight(140);
+    m_add = button(m_texts.name + QStringLiteral("_按钮_添加"), QStringLiteral("添加"), this);
+    m_remove = button(m_texts.name + QStringLiteral("_按钮_删除"), QStringLiteral("删除"), this);
+}
+
+void DatedListDialog::finish(QFormLayout* form) {
+    QPushButton* close =
+        button(m_texts.name + QStringLiteral("_按钮_关闭"), QStringLiteral("关闭"), this);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(m_add);
+    buttons->addWidget(m_remove);
+    buttons->addStretch(1);
+    buttons->addWidget(close);
+
+    auto* note = new QLabel(m_texts.note, this);
+    note->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_list);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addLayout(buttons);
+    setFixedWidth(400);
+
+    connect(m_remove, &QPushButton::clicked, this, &DatedListDialog::removeSelected);
+    connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    connect(m_list, &QListWidget::currentRowChanged, this,
+            [this](int row) { m_remove->setEnabled(row >= 0); });
+    refresh();
+}
+
+void DatedListDialog::refresh() {
+    m_list->clear();
+    const auto entries = upcoming();
+    if (!entries) {
+        // Nothing is added on top of a table that cannot be read.
+        m_add->setEnabled(false);
+        m_remove->setEnabled(false);
+        m_list->addItem(Table::unreadableMessage(tablePath()));
+        m_list->setEnabled(false);
+        return;
+    }
+    for (const Entry& e : *entries) {
+        auto* item = new QListWidgetItem(e.text, m_list);
+        item->setData(Qt::UserRole, e.id);
+    }
+    m_remove->setEnabled(false);
+}
+
+void DatedListDialog::added() {
+    refresh();
+    emit changed();
+}
+
+void DatedListDialog::removeSelected() {
+    const QListWidgetItem* item = m_list->currentItem();
+    if (!item) return;
+    const Prompter::Answer answer =
+        m_ctx.prompter.ask(m_texts.removeQuestion.arg(item->text()), m_texts.removeTitle,
+                           Prompter::Buttons::YesNo, Prompter::Answer::No);
+    if (answer != Prompter::Answer::Yes) return;
+    QString error;
+    if (!removeEntry(item->data(Qt::UserRole).toInt(), &error)) m_ctx.prompter.message(error);
+    refresh();
+    emit changed();
+}
+
 // ---- 调课 ---------------------------------------------------------------------------------------
 
 SwapListDialog::SwapListDialog(AppContext& ctx, const QDate& today, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_today(today) {
-    setObjectName(QStringLiteral("调课"));
-    setWindowTitle(QStringLiteral("调课"));
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("调课_列表框"));
-    m_list->setMinimumHeight(140);
-
+    : DatedListDialog(
+          ctx, today,
+          {QStringLiteral("调课"),
+           QStringLiteral(
+               "调课只改变所选日期显示的课，不改动课表工作簿；日期过后自动从列表中消失。"),
+           QStringLiteral("确定删除这条调课吗？\n%1"), QStringLiteral("删除调课")},
+          parent) {
     m_date = dateEdit(QStringLiteral("调课_日期框_日期"), today, this);
     m_date->setMinimumDate(today);
     m_kind = new QComboBox(this);
@@ -234,34 +307,26 @@ SwapListDialog::SwapListDialog(AppContext& ctx, const QDate& today, QWidget* par
     form->addRow(m_periodBLabel, m_periodB);
     form->addRow(m_textLabel, m_text);
 
-    m_add = button(QStringLiteral("调课_按钮_添加"), QStringLiteral("添加"), this);
-    m_remove = button(QStringLiteral("调课_按钮_删除"), QStringLiteral("删除"), this);
-    QPushButton* close = button(QStringLiteral("调课_按钮_关闭"), QStringLiteral("关闭"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_remove);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
-
-    auto* note = new QLabel(
-        QStringLiteral("调课只改变所选日期显示的课，不改动课表工作簿；日期过后自动从列表中消失。"),
-        this);
-    note->setWordWrap(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(form);
-    layout->addWidget(note);
-    layout->addLayout(buttons);
-    setFixedWidth(400);
-
     connect(m_kind, &QComboBox::currentIndexChanged, this, &SwapListDialog::updateForm);
     connect(m_add, &QPushButton::clicked, this, &SwapListDialog::addFromForm);
-    connect(m_remove, &QPushButton::clicked, this, &SwapListDialog::removeSelected);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_list, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_remove->setEnabled(row >= 0); });
     updateForm();
-    refresh();
+    finish(form);
+}
+
+QString SwapListDialog::tablePath() const {
+    return m_ctx.workspace.swapTable();
+}
+
+std::optional<QList<DatedListDialog::Entry>> SwapListDialog::upcoming() const {
+    const auto swaps = readSwaps(tablePath());
+    if (!swaps) return std::nullopt;
+    QList<Entry> out;
+    for (const Swap& s : upcomingSwaps(*swaps, m_today)) out.append({s.id, describe(s)});
+    return out;
+}
+
+bool SwapListDialog::removeEntry(int id, QString* error) {
+    return removeSwap(tablePath(), id, error);
 }
 
 void SwapListDialog::updateForm() {
@@ -296,24 +361,6 @@ Swap SwapListDialog::formSwap() const {
     return s;
 }
 
-void SwapListDialog::refresh() {
-    m_list->clear();
-    const auto swaps = readSwaps(m_ctx.workspace.swapTable());
-    if (!swaps) {
-        // Nothing is added on top of a table that cannot be read.
-        m_add->setEnabled(false);
-        m_remove->setEnabled(false);
-        m_list->addItem(Table::unreadableMessage(m_ctx.workspace.swapTable()));
-        m_list->setEnabled(false);
-        return;
-    }
-    for (const Swap& s : upcomingSwaps(*swaps, m_today)) {
-        auto* item = new QListWidgetItem(describe(s), m_list);
-        item->setData(Qt::UserRole, s.id);
-    }
-    m_remove->setEnabled(false);
-}
-
 void SwapListDialog::addFromForm() {
     const Swap s = formSwap();
     if (const QString problem = swapProblem(s); !problem.isEmpty()) {
@@ -325,39 +372,23 @@ void SwapListDialog::addFromForm() {
         return;
     }
     QString error;
-    if (!addSwap(m_ctx.workspace.swapTable(), s, &error)) {
+    if (!addSwap(tablePath(), s, &error)) {
         m_ctx.prompter.message(error);
         return;
     }
     m_text->clear();
-    refresh();
-    emit changed();
-}
-
-void SwapListDialog::removeSelected() {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (!item) return;
-    const Prompter::Answer answer = m_ctx.prompter.ask(
-        QStringLiteral("确定删除这条调课吗？\n%1").arg(item->text()), QStringLiteral("删除调课"),
-        Prompter::Buttons::YesNo, Prompter::Answer::No);
-    if (answer != Prompter::Answer::Yes) return;
-    QString error;
-    if (!removeSwap(m_ctx.workspace.swapTable(), item->data(Qt::UserRole).toInt(), &error))
-        m_ctx.prompter.message(error);
-    refresh();
-    emit changed();
+    added();
 }
 
 // ---- 节假日 -------------------------------------------------------------------------------------
 
 HolidayListDialog::HolidayListDialog(AppContext& ctx, const QDate& today, QWidget* parent)
-    : QDialog(parent), m_ctx(ctx), m_today(today) {
-    setObjectName(QStringLiteral("节假日"));
-    setWindowTitle(QStringLiteral("节假日"));
-
-    m_list = new QListWidget(this);
-    m_list->setObjectName(QStringLiteral("节假日_列表框"));
-    m_list->setMinimumHeight(140);
+    : DatedListDialog(ctx, today,
+                      {QStringLiteral("节假日"),
+                       QStringLiteral("放假的日子课表不标记节次，值日和课前提醒也跳过这些天。"
+                                      "只放一天时开始和结束选同一天。"),
+                       QStringLiteral("确定删除这个假期吗？\n%1"), QStringLiteral("删除假期")},
+                      parent) {
     m_from = dateEdit(QStringLiteral("节假日_日期框_开始"), today, this);
     m_to = dateEdit(QStringLiteral("节假日_日期框_结束"), today, this);
     m_name = new QLineEdit(this);
@@ -374,53 +405,29 @@ HolidayListDialog::HolidayListDialog(AppContext& ctx, const QDate& today, QWidge
     form->addRow(QStringLiteral("结束日期："), m_to);
     form->addRow(QStringLiteral("名称："), m_name);
 
-    m_add = button(QStringLiteral("节假日_按钮_添加"), QStringLiteral("添加"), this);
-    m_remove = button(QStringLiteral("节假日_按钮_删除"), QStringLiteral("删除"), this);
-    QPushButton* close = button(QStringLiteral("节假日_按钮_关闭"), QStringLiteral("关闭"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_add);
-    buttons->addWidget(m_remove);
-    buttons->addStretch(1);
-    buttons->addWidget(close);
-
-    auto* note = new QLabel(QStringLiteral("放假的日子课表不标记节次，值日和课前提醒也跳过这些天。"
-                                           "只放一天时开始和结束选同一天。"),
-                            this);
-    note->setWordWrap(true);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_list);
-    layout->addLayout(form);
-    layout->addWidget(note);
-    layout->addLayout(buttons);
-    setFixedWidth(400);
-
     connect(m_add, &QPushButton::clicked, this, &HolidayListDialog::addFromForm);
-    connect(m_remove, &QPushButton::clicked, this, &HolidayListDialog::removeSelected);
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_list, &QListWidget::currentRowChanged, this,
-            [this](int row) { m_remove->setEnabled(row >= 0); });
-    refresh();
+    finish(form);
+}
+
+QString HolidayListDialog::tablePath() const {
+    return m_ctx.workspace.holidayTable();
+}
+
+std::optional<QList<DatedListDialog::Entry>> HolidayListDialog::upcoming() const {
+    const auto holidays = readHolidays(tablePath());
+    if (!holidays) return std::nullopt;
+    QList<Entry> out;
+    for (const HolidayRange& h : upcomingHolidays(*holidays, m_today))
+        out.append({h.id, describe(h)});
+    return out;
+}
+
+bool HolidayListDialog::removeEntry(int id, QString* error) {
+    return removeHoliday(tablePath(), id, error);
 }
 
 HolidayRange HolidayListDialog::formHoliday() const {
     return {m_from->date(), m_to->date(), m_name->text().trimmed()};
-}
-
-void HolidayListDialog::refresh() {
-    m_list->clear();
-    const auto holidays = readHolidays(m_ctx.workspace.holidayTable());
-    if (!holidays) {
-        m_add->setEnabled(false);
-        m_remove->setEnabled(false);
-        m_list->addItem(Table::unreadableMessage(m_ctx.workspace.holidayTable()));
-        m_list->setEnabled(false);
-        return;
-    }
-    for (const HolidayRange& h : upcomingHolidays(*holidays, m_today)) {
-        auto* item = new QListWidgetItem(describe(h), m_list);
-        item->setData(Qt::UserRole, h.id);
-    }
-    m_remove->setEnabled(false);
 }
 
 void HolidayListDialog::addFromForm() {
@@ -430,25 +437,10 @@ void HolidayListDialog::addFromForm() {
         return;
     }
     QString error;
-    if (!addHoliday(m_ctx.workspace.holidayTable(), h, &error)) {
+    if (!addHoliday(tablePath(), h, &error)) {
         m_ctx.prompter.message(error);
         return;
     }
     m_name->clear();
-    refresh();
-    emit changed();
-}
-
-void HolidayListDialog::removeSelected() {
-    const QListWidgetItem* item = m_list->currentItem();
-    if (!item) return;
-    const Prompter::Answer answer = m_ctx.prompter.ask(
-        QStringLiteral("确定删除这个假期吗？\n%1").arg(item->text()), QStringLiteral("删除假期"),
-        Prompter::Buttons::YesNo, Prompter::Answer::No);
-    if (answer != Prompter::Answer::Yes) return;
-    QString error;
-    if (!removeHoliday(m_ctx.workspace.holidayTable(), item->data(Qt::UserRole).toInt(), &error))
-        m_ctx.prompter.message(error);
-    refresh();
-    emit changed();
+    added();
 }

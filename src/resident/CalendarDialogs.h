@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QList>
+#include <optional>
 
 #include "calendar/SchoolCalendar.h"
 
@@ -9,6 +11,7 @@ struct AppContext;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -47,27 +50,65 @@ private:
     QLabel* m_preview = nullptr;
 };
 
-// "调课": the swaps from today on, sorted by date; a form to add one, 删除 for the chosen one.
-class SwapListDialog : public QDialog {
+// The shape the 调课 and 节假日 windows share: the entries of one table still to come, in date
+// order, a form to add one under the list, 删除 for the chosen one (asked first, 否 the default).
+// What is changed is written at once and said with `changed`.
+class DatedListDialog : public QDialog {
     Q_OBJECT
 public:
-    SwapListDialog(AppContext& ctx, const QDate& today, QWidget* parent = nullptr);
-
     void refresh();
-    // The form's swap as it would be stored.
-    calendar::Swap formSwap() const;
-    void addFromForm();
     void removeSelected();
 
 signals:
     void changed();
 
-private:
-    void updateForm();
+protected:
+    struct Texts {
+        QString name;            // the window's title, and the first part of its controls' names
+        QString note;            // under the form
+        QString removeQuestion;  // with "%1" for the entry's line
+        QString removeTitle;
+    };
+    DatedListDialog(AppContext& ctx, const QDate& today, Texts texts, QWidget* parent);
+
+    // Lays the window out around the form; the subclass calls it once its form is made.
+    void finish(QFormLayout* form);
+    // Shows what was just added: the list read again, the page told.
+    void added();
+
+    struct Entry {
+        int id = 0;
+        QString text;
+    };
+    virtual QString tablePath() const = 0;
+    // The entries from today on; nullopt when the table cannot be read.
+    virtual std::optional<QList<Entry>> upcoming() const = 0;
+    virtual bool removeEntry(int id, QString* error) = 0;
 
     AppContext& m_ctx;
     QDate m_today;
+    Texts m_texts;
     QListWidget* m_list = nullptr;
+    QPushButton* m_add = nullptr;
+    QPushButton* m_remove = nullptr;
+};
+
+// "调课": the swaps from today on; the form adds one of the four kinds.
+class SwapListDialog : public DatedListDialog {
+    Q_OBJECT
+public:
+    SwapListDialog(AppContext& ctx, const QDate& today, QWidget* parent = nullptr);
+
+    // The form's swap as it would be stored.
+    calendar::Swap formSwap() const;
+    void addFromForm();
+
+private:
+    QString tablePath() const override;
+    std::optional<QList<Entry>> upcoming() const override;
+    bool removeEntry(int id, QString* error) override;
+    void updateForm();
+
     QDateEdit* m_date = nullptr;
     QComboBox* m_kind = nullptr;
     QComboBox* m_weekday = nullptr;
@@ -78,32 +119,23 @@ private:
     QLabel* m_periodALabel = nullptr;
     QLabel* m_periodBLabel = nullptr;
     QLabel* m_textLabel = nullptr;
-    QPushButton* m_add = nullptr;
-    QPushButton* m_remove = nullptr;
 };
 
-// "节假日": the holidays still to come or running, sorted by date; a form to add a single day or a
-// range, 删除 for the chosen one.
-class HolidayListDialog : public QDialog {
+// "节假日": the holidays still to come or running; the form adds a single day or a range.
+class HolidayListDialog : public DatedListDialog {
     Q_OBJECT
 public:
     HolidayListDialog(AppContext& ctx, const QDate& today, QWidget* parent = nullptr);
 
-    void refresh();
     calendar::HolidayRange formHoliday() const;
     void addFromForm();
-    void removeSelected();
-
-signals:
-    void changed();
 
 private:
-    AppContext& m_ctx;
-    QDate m_today;
-    QListWidget* m_list = nullptr;
+    QString tablePath() const override;
+    std::optional<QList<Entry>> upcoming() const override;
+    bool removeEntry(int id, QString* error) override;
+
     QDateEdit* m_from = nullptr;
     QDateEdit* m_to = nullptr;
     QLineEdit* m_name = nullptr;
-    QPushButton* m_add = nullptr;
-    QPushButton* m_remove = nullptr;
 };

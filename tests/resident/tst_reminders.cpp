@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "TimetableEnv.h"
 #include "TimetableFixtures.h"
 #include "base/ProfileFile.h"
 #include "frame/AppContext.h"
@@ -36,28 +37,11 @@ QDateTime friday(int h, int m, int s = 0) {
     return QDateTime(QDate(2024, 3, 15), QTime(h, m, s));
 }
 
-struct Env {
-    TempWorkspace tmp;
-    Workspace workspace{tmp.programDir()};
-    TestPrompter prompter;
-    TestClock clock{friday(7, 0)};
-    TestShell shell;
-    WorkbookQueue queue;
-    AppContext ctx{workspace, prompter, clock, shell, queue};
-
-    Env() {
-        workspace.setAreasFromWorkFolder(tmp.workDir());
-        const QString settings = workspace.settingsArea() + QStringLiteral("/课表设置");
-        QDir().mkpath(settings + QStringLiteral("/课表"));
-        QDir().mkpath(settings + QStringLiteral("/作息"));
-        const bool written =
-            fixtures::writeWorkbook(settings + QStringLiteral("/作息/作息时间.xlsx"),
-                                    fixtures::scheduleCells()) &&
-            fixtures::writeWorkbook(settings + QStringLiteral("/课表/一班.xlsx"),
-                                    fixtures::timetableCells(QStringLiteral("甲")));
-        if (!written) qFatal("fixture workbooks not written");
-        profile::write(workspace.configFile(), QStringLiteral("课表"), QStringLiteral("启动课表"),
-                       QStringLiteral("一班"));
+struct Env : fixtures::TimetableEnv {
+    Env() : TimetableEnv(friday(7, 0)) {
+        if (!writeScheduleAndFirstClass() ||
+            !setSetting(QStringLiteral("启动课表"), QStringLiteral("一班")))
+            qFatal("fixture workbooks not written");
     }
     void remindOf(const QString& subjects, bool lessonEnd = false) {
         Settings s;

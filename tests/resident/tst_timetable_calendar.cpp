@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "TimetableEnv.h"
 #include "TimetableFixtures.h"
 #include "base/ProfileFile.h"
 #include "calendar/SchoolCalendar.h"
@@ -48,39 +49,14 @@ namespace {
 constexpr int kFriday = 6;
 const QDate kFridayDate(2024, 3, 15);
 
-struct Env {
-    TempWorkspace tmp;
-    Workspace workspace{tmp.programDir()};
-    TestPrompter prompter;
-    TestClock clock{QDateTime(kFridayDate, QTime(9, 0))};
-    TestShell shell;
-    WorkbookQueue queue;
-    AppContext ctx{workspace, prompter, clock, shell, queue};
-
-    Env() {
-        workspace.setAreasFromWorkFolder(tmp.workDir());
-        QDir().mkpath(timetableFolder());
-        QDir().mkpath(workspace.settingsArea() + QStringLiteral("/课表设置/作息"));
-        fill();
-    }
-    QString timetableFolder() const {
-        return workspace.settingsArea() + QStringLiteral("/课表设置/课表");
-    }
-    QString timetable(const QString& name) const {
-        return timetableFolder() + u'/' + name + ".xlsx";
-    }
-    QString setting(const QString& key) const {
-        return profile::read(workspace.configFile(), QStringLiteral("课表"), key);
-    }
+struct Env : fixtures::TimetableEnv {
+    Env() : TimetableEnv(QDateTime(kFridayDate, QTime(9, 0))) { fill(); }
     void setSetting(const QString& key, const QString& value) {
-        QVERIFY(profile::write(workspace.configFile(), QStringLiteral("课表"), key, value));
+        QVERIFY(TimetableEnv::setSetting(key, value));
     }
+    // The schedule and 一班, the timetable the page starts with.
     void fill() {
-        QVERIFY(fixtures::writeWorkbook(
-            workspace.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx"),
-            fixtures::scheduleCells()));
-        QVERIFY(fixtures::writeWorkbook(timetable(QStringLiteral("一班")),
-                                        fixtures::timetableCells(QStringLiteral("甲"))));
+        QVERIFY(writeScheduleAndFirstClass());
         setSetting(QStringLiteral("启动课表"), QStringLiteral("一班"));
     }
     void dateRule(bool on) {
@@ -159,7 +135,7 @@ private slots:
     void twoWeekWorkbookFromCalcFollowsTheRotation();
     void oneSheetWorkbookRunsEveryWeek();
     void swapsShowMarkedOnTheirDateAndNeverTouchTheWorkbook();
-    void deletingAskesWithNoAsTheSafeAnswer();
+    void deletingAsksWithNoAsTheSafeAnswer();
     void holidayHighlightsNothing();
     void settingsDialogStoresTheRuleAndRotation();
     void newTimetableOfTwoWeeks();
@@ -349,7 +325,7 @@ void TimetableCalendarTest::swapsShowMarkedOnTheirDateAndNeverTouchTheWorkbook()
     QCOMPARE(digest(workbookPath), before);
 }
 
-void TimetableCalendarTest::deletingAskesWithNoAsTheSafeAnswer() {
+void TimetableCalendarTest::deletingAsksWithNoAsTheSafeAnswer() {
     Env env;
     const QString workbookPath = env.timetable(QStringLiteral("一班"));
     const QByteArray before = digest(workbookPath);

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "TimetableEnv.h"
 #include "TimetableFixtures.h"
 #include "base/ProfileFile.h"
 #include "frame/AppContext.h"
@@ -38,40 +39,14 @@ QDateTime friday(int h, int m, int s = 0) {
     return QDateTime(QDate(2024, 3, 15), QTime(h, m, s));
 }
 
-struct Env {
-    TempWorkspace tmp;
-    Workspace workspace{tmp.programDir()};
-    TestPrompter prompter;
-    TestClock clock{friday(9, 0)};
-    TestShell shell;
-    WorkbookQueue queue;
-    AppContext ctx{workspace, prompter, clock, shell, queue};
-
-    Env() {
-        workspace.setAreasFromWorkFolder(tmp.workDir());
-        QDir().mkpath(timetableFolder());
-        QDir().mkpath(workspace.settingsArea() + QStringLiteral("/课表设置/作息"));
-    }
-    QString timetableFolder() const {
-        return workspace.settingsArea() + QStringLiteral("/课表设置/课表");
-    }
-    QString timetable(const QString& name) const {
-        return timetableFolder() + u'/' + name + ".xlsx";
-    }
-    QString schedule() const {
-        return workspace.settingsArea() + QStringLiteral("/课表设置/作息/作息时间.xlsx");
-    }
-    QString setting(const QString& key) const {
-        return profile::read(workspace.configFile(), QStringLiteral("课表"), key);
-    }
+struct Env : fixtures::TimetableEnv {
+    Env() : TimetableEnv(friday(9, 0)) {}
     void setSetting(const QString& key, const QString& value) {
-        QVERIFY(profile::write(workspace.configFile(), QStringLiteral("课表"), key, value));
+        QVERIFY(TimetableEnv::setSetting(key, value));
     }
     // A filled schedule and the timetables 一班 (lessons tagged 甲) and 二班 (乙).
     void fill() {
-        QVERIFY(fixtures::writeWorkbook(schedule(), fixtures::scheduleCells()));
-        QVERIFY(fixtures::writeWorkbook(timetable(QStringLiteral("一班")),
-                                        fixtures::timetableCells(QStringLiteral("甲"))));
+        QVERIFY(writeScheduleAndFirstClass());
         QVERIFY(fixtures::writeWorkbook(timetable(QStringLiteral("二班")),
                                         fixtures::timetableCells(QStringLiteral("乙"))));
     }
