@@ -19,7 +19,15 @@
 #include "workspace/ProgramFolder.h"
 #include "workspace/Workspace.h"
 
-int main(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <cstdio>
+#endif
+
+namespace {
+
+int run(int argc, char* argv[]) {
     FontWarmUp fonts;
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Zevrin2.1"));
@@ -71,4 +79,18 @@ int main(int argc, char* argv[]) {
         const int code = app.exec();
         if (!window.reloadRequested()) return code;
     }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    const int code = run(argc, argv);
+#ifdef Q_OS_WIN
+    // Everything is written, closed and released by now. Windows would still unload every DLL and
+    // run their clean-up; under Wine that now and then never returned (inside libstdc++'s), so the
+    // program's process stayed after 退出程序. Nothing of ours is left to clean up: it ends here.
+    std::fflush(nullptr);
+    TerminateProcess(GetCurrentProcess(), UINT(code));
+#endif
+    return code;
 }
