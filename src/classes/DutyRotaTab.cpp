@@ -249,9 +249,7 @@ void DutyRotaTab::showSemester(const QString& semester) {
 
     const QSignalBlocker blockMonth(m_month);
     m_month->setDate(QDate(today.year(), today.month(), 1));
-    fillGroups();
-    fillMonth();
-    showToday();
+    showRota();
 }
 
 void DutyRotaTab::fillGroups() {
@@ -324,10 +322,7 @@ void DutyRotaTab::moveNames(const QList<QTreeWidgetItem*>& names, QTreeWidgetIte
     }
     group->insertChildren(row, names);
     takeGroupsFromList();
-    if (!store()) return;
-    fillGroups();
-    fillMonth();
-    showToday();
+    if (store()) showRota();
 }
 
 void DutyRotaTab::autoGroup() {
@@ -345,25 +340,14 @@ void DutyRotaTab::autoGroup() {
         return;
     const duty::Rota before = m_rota;
     m_rota.groups = duty::splitInOrder(m_roster, n);
-    if (!store()) {
-        m_rota = before;
-        return;
-    }
-    fillGroups();
-    fillMonth();
-    showToday();
+    storeOrRestore(before);
 }
 
 void DutyRotaTab::addGroup() {
     if (!m_writable || m_rota.groups.size() >= duty::kMaxGroups) return;
+    const duty::Rota before = m_rota;
     m_rota.groups.append(QStringList{});
-    if (!store()) {
-        m_rota.groups.removeLast();
-        return;
-    }
-    fillGroups();
-    fillMonth();
-    showToday();
+    storeOrRestore(before);
 }
 
 void DutyRotaTab::removeGroup() {
@@ -385,10 +369,18 @@ void DutyRotaTab::removeGroup() {
         return;
     const duty::Rota before = m_rota;
     m_rota.groups.removeAt(index);
-    if (!store()) {
+    storeOrRestore(before);
+}
+
+void DutyRotaTab::storeOrRestore(const duty::Rota& before) {
+    if (store()) {
+        showRota();
+    } else {
         m_rota = before;
-        return;
     }
+}
+
+void DutyRotaTab::showRota() {
     fillGroups();
     fillMonth();
     showToday();

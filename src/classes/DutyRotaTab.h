@@ -49,6 +49,9 @@ private:
     // Reads the groups back from the list after a move.
     void takeGroupsFromList();
     bool store();
+    // Stores the changed rota and shows it; when it cannot be stored the rota is `before` again.
+    void storeOrRestore(const duty::Rota& before);
+    void showRota();
     duty::IsSchoolDay schoolDays() const;
     QTreeWidgetItem* groupOf(QTreeWidgetItem* item) const;
 

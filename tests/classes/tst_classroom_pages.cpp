@@ -406,8 +406,8 @@ void ClassroomPagesTest::pickerDrawsRoundsWithoutRepeatsAndLeavesOutLeave() {
     QCOMPARE(env.storedPicks().last().round, 2);
 
     // Everyone on leave: nothing to draw, and the window says why.
-    for (const QString& n : {"学生1", "学生2", "学生3", "学生4", "学生5"})
-        env.addLeave(n, kMonday.addSecs(5 * 3600), kMonday.addDays(1));
+    for (const char* n : {"学生1", "学生2", "学生3", "学生4", "学生5"})
+        env.addLeave(QString::fromUtf8(n), kMonday.addSecs(5 * 3600), kMonday.addDays(1));
     window.open();
     QVERIFY(!pick->isEnabled());
     QCOMPARE(name->text(), QStringLiteral("学生都在请假，无人可点"));
